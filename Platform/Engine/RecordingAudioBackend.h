@@ -1,0 +1,69 @@
+#pragma once
+// An audio backend for tests: sounds nothing, records every call as one line
+// ("StartMusic audio/a.mp3 loop", "SetMusicVolume 0.49") and keeps the state a
+// real device would have. Paths marked missing fail to open.
+
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Engine/AudioBackend.h"
+
+namespace engine {
+
+class RecordingAudioBackend : public AudioBackend {
+public:
+    struct Effect {
+        std::string path;
+        EffectParams params;
+        bool paused = false;
+    };
+
+    // What the test sees; shared so that it stays readable once the player owns
+    // the backend.
+    struct Record {
+        std::vector<std::string> calls;
+        std::set<std::string> missing;  // paths that fail to open
+        std::string music;              // loaded track, "" when none
+        bool musicActive = false;
+        bool musicPaused = false;
+        bool musicLoop = false;
+        float musicVolume = 0.0f;
+        float effectsVolume = 0.0f;
+        std::set<std::string> preloaded;
+        std::map<int, Effect> effects;  // sounding effects by id
+
+        // Simulates the track running out (not looped) and an effect ending.
+        void FinishMusic() { musicActive = false; }
+        void FinishEffect(int id) { effects.erase(id); }
+        void ClearCalls() { calls.clear(); }
+    };
+
+    explicit RecordingAudioBackend(std::shared_ptr<Record> record) : m_record(std::move(record)) {}
+
+    bool LoadMusic(const std::string& path) override;
+    void UnloadMusic() override;
+    void StartMusic(bool loop) override;
+    void PauseMusic() override;
+    void ResumeMusic() override;
+    void StopMusic() override;
+    bool MusicActive() const override { return m_record->musicActive; }
+    void SetMusicVolume(float volume) override;
+    bool PreloadEffect(const std::string& path) override;
+    void UnloadEffect(const std::string& path) override;
+    bool StartEffect(int id, const std::string& path, const EffectParams& params) override;
+    void StopEffect(int id) override;
+    void StopAllEffects() override;
+    void PauseAllEffects() override;
+    void ResumeAllEffects() override;
+    void SetEffectsVolume(float volume) override;
+
+private:
+    void Note(const std::string& line) { m_record->calls.push_back(line); }
+
+    std::shared_ptr<Record> m_record;
+};
+
+}  // namespace engine

@@ -1,0 +1,194 @@
+#include "Engine/Sdl/SdlAudioBackend.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <atomic>
+
+namespace engine {
+namespace {
+
+constexpr int kChannels = 16;
+std::atomic<SdlAudioBackend*> g_current{nullptr};
+
+int MixVolume(const float volume) {
+    return static_cast<int>(volume * MIX_MAX_VOLUME + 0.5f);
+}
+
+}  // namespace
+
+SdlAudioBackend::SdlAudioBackend() {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        m_log.Log("device", std::string("no audio device, sound is off: ") + SDL_GetError());
+        return;
+    }
+    Mix_Init(MIX_INIT_MP3 | MIX_INIT_OGG);
+    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 2048) != 0) {
+        m_log.Log("device", std::string("no audio device, sound is off: ") + Mix_GetError());
+        Mix_Quit();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return;
+    }
+    m_open = true;
+    const int channels = Mix_AllocateChannels(kChannels);
+    m_channelOwner.assign(static_cast<size_t>(channels), 0);
+    m_channelGain.assign(static_cast<size_t>(channels), 1.0f);
+    g_current.store(this);
+    Mix_ChannelFinished(&SdlAudioBackend::OnChannelFinished);
+}
+
+SdlAudioBackend::~SdlAudioBackend() {
+    if (!m_open) return;
+    Mix_HaltChannel(-1);
+    Mix_ChannelFinished(nullptr);
+    g_current.store(nullptr);
+    Mix_HaltMusic();
+    if (m_music != nullptr) Mix_FreeMusic(m_music);
+    for (auto& [path, chunk] : m_chunks) Mix_FreeChunk(chunk);
+    Mix_CloseAudio();
+    Mix_Quit();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+void SdlAudioBackend::OnChannelFinished(const int channel) {
+    SdlAudioBackend* const self = g_current.load();
+    if (self == nullptr) return;
+    const std::lock_guard<std::mutex> lock(self->m_mutex);
+    if (channel >= 0 && static_cast<size_t>(channel) < self->m_channelOwner.size()) {
+        self->m_channelOwner[static_cast<size_t>(channel)] = 0;
+    }
+}
+
+bool SdlAudioBackend::LoadMusic(const std::string& path) {
+    if (!m_open) return false;
+    UnloadMusic();
+    m_music = Mix_LoadMUS(path.c_str());
+    if (m_music == nullptr) {
+        m_log.Log(path, "cannot open music " + path + ": " + Mix_GetError());
+        return false;
+    }
+    return true;
+}
+
+void SdlAudioBackend::UnloadMusic() {
+    if (m_music == nullptr) return;
+    Mix_HaltMusic();
+    Mix_FreeMusic(m_music);
+    m_music = nullptr;
+}
+
+void SdlAudioBackend::StartMusic(const bool loop) {
+    if (m_music != nullptr) Mix_PlayMusic(m_music, loop ? -1 : 1);
+}
+
+void SdlAudioBackend::PauseMusic() {
+    if (m_open) Mix_PauseMusic();
+}
+
+void SdlAudioBackend::ResumeMusic() {
+    if (m_open) Mix_ResumeMusic();
+}
+
+void SdlAudioBackend::StopMusic() {
+    if (m_open) Mix_HaltMusic();
+}
+
+bool SdlAudioBackend::MusicActive() const {
+    return m_open && Mix_PlayingMusic() != 0;
+}
+
+void SdlAudioBackend::SetMusicVolume(const float volume) {
+    if (m_open) Mix_VolumeMusic(MixVolume(volume));
+}
+
+Mix_Chunk* SdlAudioBackend::Chunk(const std::string& path) {
+    if (!m_open) return nullptr;
+    const auto found = m_chunks.find(path);
+    if (found != m_chunks.end()) return found->second;
+    Mix_Chunk* const chunk = Mix_LoadWAV(path.c_str());
+    if (chunk == nullptr) {
+        m_log.Log(path, "cannot open effect " + path + ": " + Mix_GetError());
+        return nullptr;
+    }
+    m_chunks.emplace(path, chunk);
+    return chunk;
+}
+
+bool SdlAudioBackend::PreloadEffect(const std::string& path) {
+    return Chunk(path) != nullptr;
+}
+
+void SdlAudioBackend::UnloadEffect(const std::string& path) {
+    const auto found = m_chunks.find(path);
+    if (found == m_chunks.end()) return;
+    // A chunk must not be freed while a channel plays it.
+    for (int channel = 0; channel < static_cast<int>(m_channelOwner.size()); ++channel) {
+        if (Mix_GetChunk(channel) == found->second && Mix_Playing(channel)) {
+            Mix_HaltChannel(channel);
+        }
+    }
+    Mix_FreeChunk(found->second);
+    m_chunks.erase(found);
+}
+
+void SdlAudioBackend::ApplyChannelVolume(const int channel) {
+    float gain = 1.0f;
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        gain = m_channelGain[static_cast<size_t>(channel)];
+    }
+    Mix_Volume(channel, MixVolume(m_effectsVolume * gain));
+}
+
+bool SdlAudioBackend::StartEffect(const int id, const std::string& path,
+                                  const EffectParams& params) {
+    Mix_Chunk* const chunk = Chunk(path);
+    if (chunk == nullptr) return false;
+    const int channel = Mix_PlayChannel(-1, chunk, params.loop ? -1 : 0);
+    if (channel < 0 || static_cast<size_t>(channel) >= m_channelOwner.size()) {
+        if (channel >= 0) Mix_HaltChannel(channel);
+        return false;  // every voice is busy
+    }
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_channelOwner[static_cast<size_t>(channel)] = id;
+        m_channelGain[static_cast<size_t>(channel)] = params.gain;
+    }
+    ApplyChannelVolume(channel);
+    const int right = static_cast<int>((params.pan + 1.0f) * 127.5f);
+    Mix_SetPanning(channel, static_cast<Uint8>(255 - right), static_cast<Uint8>(right));
+    return true;
+}
+
+void SdlAudioBackend::StopEffect(const int id) {
+    int channel = -1;
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        for (size_t i = 0; i < m_channelOwner.size(); ++i) {
+            if (m_channelOwner[i] == id) channel = static_cast<int>(i);
+        }
+    }
+    // Halting calls the finished hook, which takes the mutex: not held here.
+    if (channel >= 0) Mix_HaltChannel(channel);
+}
+
+void SdlAudioBackend::StopAllEffects() {
+    if (m_open) Mix_HaltChannel(-1);
+}
+
+void SdlAudioBackend::PauseAllEffects() {
+    if (m_open) Mix_Pause(-1);
+}
+
+void SdlAudioBackend::ResumeAllEffects() {
+    if (m_open) Mix_Resume(-1);
+}
+
+void SdlAudioBackend::SetEffectsVolume(const float volume) {
+    m_effectsVolume = volume;
+    for (int channel = 0; channel < static_cast<int>(m_channelOwner.size()); ++channel) {
+        ApplyChannelVolume(channel);
+    }
+}
+
+}  // namespace engine

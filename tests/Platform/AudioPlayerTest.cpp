@@ -1,0 +1,212 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <limits>
+#include <set>
+
+#include "Engine/AudioPlayer.h"
+#include "Engine/RecordingAudioBackend.h"
+#include "Engine/Sdl/SdlAudioBackend.h"
+
+namespace {
+
+using engine::AudioPlayer;
+using engine::EffectParams;
+using engine::RecordingAudioBackend;
+using Calls = std::vector<std::string>;
+
+// Collects what the services log while it lives.
+class LogCapture {
+public:
+    LogCapture() {
+        m_previous =
+            engine::SetServiceLogSink([this](const std::string& line) { m_lines.push_back(line); });
+    }
+    ~LogCapture() { engine::SetServiceLogSink(m_previous); }
+    const std::vector<std::string>& Lines() const { return m_lines; }
+
+private:
+    engine::LogSink m_previous;
+    std::vector<std::string> m_lines;
+};
+
+class AudioPlayerTest : public testing::Test {
+protected:
+    AudioPlayerTest()
+        : m_record(std::make_shared<RecordingAudioBackend::Record>()),
+          m_player(std::make_unique<RecordingAudioBackend>(m_record),
+                   [this](const std::string& path) {
+                       return m_absent.count(path) != 0 ? std::string() : "/res/" + path;
+                   }) {
+        m_record->ClearCalls();
+    }
+
+    std::shared_ptr<RecordingAudioBackend::Record> m_record;
+    std::set<std::string> m_absent;
+    AudioPlayer m_player;
+};
+
+TEST_F(AudioPlayerTest, MusicPlaysPausesResumesAndStops) {
+    EXPECT_TRUE(m_player.PlayMusic("bg1.mp3", true));
+    EXPECT_TRUE(m_player.IsMusicPlaying());
+    EXPECT_TRUE(m_record->musicLoop);
+
+    m_player.PauseMusic();
+    EXPECT_FALSE(m_player.IsMusicPlaying());
+    EXPECT_TRUE(m_player.IsMusicPaused());
+    m_player.PauseMusic();  // already paused: nothing more
+    m_player.ResumeMusic();
+    EXPECT_TRUE(m_player.IsMusicPlaying());
+    m_player.StopMusic();
+    EXPECT_FALSE(m_player.IsMusicPlaying());
+    m_player.ResumeMusic();  // stopped music does not come back on resume
+    EXPECT_FALSE(m_player.IsMusicPlaying());
+
+    EXPECT_EQ(m_record->calls, (Calls{"LoadMusic /res/bg1.mp3", "StartMusic /res/bg1.mp3 loop",
+                                      "PauseMusic", "ResumeMusic", "StopMusic"}));
+}
+
+TEST_F(AudioPlayerTest, SwitchingTracksReloadsOnlyADifferentTrack) {
+    m_player.PlayMusic("bg1.mp3", true);
+    m_player.PlayMusic("bg1.mp3", false);
+    m_player.PlayMusic("bg2.mp3", false);
+    m_player.StopMusic(/*release=*/true);
+    EXPECT_EQ(m_record->calls,
+              (Calls{"LoadMusic /res/bg1.mp3", "StartMusic /res/bg1.mp3 loop", "StopMusic",
+                     "StartMusic /res/bg1.mp3 once", "StopMusic", "LoadMusic /res/bg2.mp3",
+                     "StartMusic /res/bg2.mp3 once", "StopMusic", "UnloadMusic"}));
+    EXPECT_EQ(m_record->music, "");
+}
+
+TEST_F(AudioPlayerTest, TrackThatRunsOutIsNoLongerPlaying) {
+    m_player.PlayMusic("bg2.mp3", false);
+    m_record->FinishMusic();
+    EXPECT_FALSE(m_player.IsMusicPlaying());
+    m_record->ClearCalls();
+    m_player.PauseMusic();  // nothing sounds: nothing to pause
+    EXPECT_TRUE(m_record->calls.empty());
+}
+
+TEST_F(AudioPlayerTest, PreloadNeverCutsTheMusicThatSounds) {
+    EXPECT_TRUE(m_player.PreloadMusic("bg1.mp3"));
+    m_player.PlayMusic("bg1.mp3", true);
+    EXPECT_TRUE(m_player.PreloadMusic("bg2.mp3"));
+    EXPECT_TRUE(m_player.IsMusicPlaying());
+    EXPECT_EQ(m_record->music, "/res/bg1.mp3");
+    EXPECT_EQ(m_record->calls, (Calls{"LoadMusic /res/bg1.mp3", "StartMusic /res/bg1.mp3 loop"}));
+}
+
+TEST_F(AudioPlayerTest, MissingOrBrokenFilesAreSkippedAndLoggedOnce) {
+    LogCapture log;
+    m_absent = {"gone.mp3", "Card/none.mp3"};
+    m_record->missing = {"/res/broken.mp3"};
+
+    EXPECT_FALSE(m_player.PlayMusic("gone.mp3", true));
+    EXPECT_FALSE(m_player.PlayMusic("gone.mp3", true));
+    EXPECT_EQ(m_player.PlayEffect("Card/none.mp3"), 0);
+    EXPECT_EQ(m_player.PlayEffect("Card/none.mp3"), 0);
+    EXPECT_EQ(m_player.PlayEffect(""), 0);
+    EXPECT_FALSE(m_player.PlayMusic("broken.mp3", false));
+    EXPECT_FALSE(m_player.IsMusicPlaying());
+    EXPECT_EQ(m_player.PlayEffect("broken.mp3"), 0);
+
+    EXPECT_EQ(log.Lines(), (std::vector<std::string>{"sound file not found: gone.mp3",
+                                                     "sound file not found: Card/none.mp3"}));
+}
+
+TEST_F(AudioPlayerTest, EffectsHaveTheirOwnIdsAndStopOneByOne) {
+    const int click = m_player.PlayEffect("click.mp3");
+    const int deal = m_player.PlayEffect("deal.mp3", EffectParams{.loop = true});
+    const int again = m_player.PlayEffect("click.mp3");
+    EXPECT_GT(click, 0);
+    EXPECT_EQ(std::set<int>({click, deal, again}).size(), 3u);
+    EXPECT_TRUE(m_record->effects.at(deal).params.loop);
+
+    m_player.StopEffect(click);
+    EXPECT_EQ(m_record->effects.count(click), 0u);
+    EXPECT_EQ(m_record->effects.count(again), 1u);
+    m_player.StopEffect(0);  // "not played" ids are ignored
+    m_player.StopAllEffects();
+    EXPECT_TRUE(m_record->effects.empty());
+}
+
+TEST_F(AudioPlayerTest, VolumesAndEffectParametersAreBounded) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        float given;
+        float kept;
+    };
+    for (const Case c :
+         {Case{0.49f, 0.49f}, Case{-0.5f, 0.0f}, Case{1.5f, 1.0f}, Case{nan, 0.0f}}) {
+        SCOPED_TRACE(c.given);
+        m_player.SetMusicVolume(c.given);
+        m_player.SetEffectsVolume(c.given);
+        EXPECT_FLOAT_EQ(m_player.MusicVolume(), c.kept);
+        EXPECT_FLOAT_EQ(m_record->musicVolume, c.kept);
+        EXPECT_FLOAT_EQ(m_player.EffectsVolume(), c.kept);
+        EXPECT_FLOAT_EQ(m_record->effectsVolume, c.kept);
+    }
+    const int id = m_player.PlayEffect("x.mp3", EffectParams{false, -2.0f, 7.0f, nan});
+    const EffectParams& sent = m_record->effects.at(id).params;
+    EXPECT_FLOAT_EQ(sent.pitch, 1.0f);
+    EXPECT_FLOAT_EQ(sent.pan, 1.0f);
+    EXPECT_FLOAT_EQ(sent.gain, 0.0f);
+}
+
+// A short silent PCM WAV file.
+std::string WriteWav(const std::string& path) {
+    const uint32_t samples = 4410;
+    const uint32_t dataBytes = samples * 2;
+    std::ofstream out(path, std::ios::binary);
+    auto u32 = [&](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+    auto u16 = [&](uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+    out.write("RIFF", 4);
+    u32(36 + dataBytes);
+    out.write("WAVEfmt ", 8);
+    u32(16);
+    u16(1);
+    u16(1);
+    u32(44100);
+    u32(44100 * 2);
+    u16(2);
+    u16(16);
+    out.write("data", 4);
+    u32(dataBytes);
+    const std::string silence(dataBytes, '\0');
+    out.write(silence.data(), dataBytes);
+    return path;
+}
+
+TEST(SdlAudioBackendTest, PlaysFilesThatExistAndLogsMissingOnesOnce) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    LogCapture log;
+    const std::string wav = WriteWav(std::string(ZEVAD_BINARY_DIR) + "/test_tone.wav");
+    AudioPlayer player(std::make_unique<engine::SdlAudioBackend>());
+    auto& backend = static_cast<engine::SdlAudioBackend&>(player.Backend());
+    ASSERT_TRUE(backend.IsOpen()) << "the dummy audio driver must open";
+
+    EXPECT_TRUE(player.PlayMusic(wav, true));
+    EXPECT_TRUE(player.IsMusicPlaying());
+    player.PauseMusic();
+    player.ResumeMusic();
+    player.StopMusic(true);
+    EXPECT_FALSE(player.IsMusicPlaying());
+
+    const int first = player.PlayEffect(wav, EffectParams{.loop = true});
+    const int second = player.PlayEffect(wav, EffectParams{.loop = true});
+    EXPECT_GT(first, 0);
+    EXPECT_NE(first, second);
+    player.StopEffect(first);
+    player.SetEffectsVolume(0.5f);
+    player.StopAllEffects();
+
+    EXPECT_FALSE(player.PlayMusic("/nonexistent/bg.mp3", true));
+    EXPECT_FALSE(player.PlayMusic("/nonexistent/bg.mp3", true));
+    EXPECT_EQ(player.PlayEffect("/nonexistent/fx.mp3"), 0);
+    EXPECT_EQ(player.PlayEffect("/nonexistent/fx.mp3"), 0);
+    EXPECT_EQ(log.Lines().size(), 2u);
+}
+
+}  // namespace
