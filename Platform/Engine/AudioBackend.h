@@ -19,26 +19,26 @@ public:
     virtual ~AudioBackend() = default;
 
     // Opens a track, replacing the one loaded; false when it cannot be opened.
-    virtual bool LoadMusic(const std::string& path) = 0;
-    virtual void UnloadMusic() = 0;
-    virtual void StartMusic(bool loop) = 0;
-    virtual void PauseMusic() = 0;
-    virtual void ResumeMusic() = 0;
-    virtual void StopMusic() = 0;
+    virtual bool loadMusic(const std::string& path) = 0;
+    virtual void unloadMusic() = 0;
+    virtual void startMusic(bool loop) = 0;
+    virtual void pauseMusic() = 0;
+    virtual void resumeMusic() = 0;
+    virtual void stopMusic() = 0;
     // True while the track sounds or is paused; false once it has ended.
-    virtual bool MusicActive() const = 0;
-    virtual void SetMusicVolume(float volume) = 0;
+    virtual bool musicActive() const = 0;
+    virtual void setMusicVolume(float volume) = 0;
 
-    virtual bool PreloadEffect(const std::string& path) = 0;
-    virtual void UnloadEffect(const std::string& path) = 0;
+    virtual bool preloadEffect(const std::string& path) = 0;
+    virtual void unloadEffect(const std::string& path) = 0;
     // Starts a voice for the effect; false when it cannot be played.
-    virtual bool StartEffect(int id, const std::string& path, const EffectParams& params) = 0;
+    virtual bool startEffect(int id, const std::string& path, const EffectParams& params) = 0;
     // Stops the voice if it still plays this effect (a finished voice may be reused).
-    virtual void StopEffect(int id) = 0;
-    virtual void StopAllEffects() = 0;
-    virtual void PauseAllEffects() = 0;
-    virtual void ResumeAllEffects() = 0;
-    virtual void SetEffectsVolume(float volume) = 0;
+    virtual void stopEffect(int id) = 0;
+    virtual void stopAllEffects() = 0;
+    virtual void pauseAllEffects() = 0;
+    virtual void resumeAllEffects() = 0;
+    virtual void setEffectsVolume(float volume) = 0;
 };
 
 }  // namespace engine

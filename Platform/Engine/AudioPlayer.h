@@ -22,37 +22,37 @@ public:
     // Without a resolver the paths are used as given.
     explicit AudioPlayer(std::unique_ptr<AudioBackend> backend, PathResolver resolve = {});
 
-    bool PreloadMusic(const std::string& path);
+    bool preloadMusic(const std::string& path);
     // Starts the track from its beginning (replacing any other); false when it
     // cannot be opened.
-    bool PlayMusic(const std::string& path, bool loop);
+    bool playMusic(const std::string& path, bool loop);
     // Stops the track; with release the loaded track is let go as well.
-    void StopMusic(bool release = false);
-    void PauseMusic();
-    void ResumeMusic();
+    void stopMusic(bool release = false);
+    void pauseMusic();
+    void resumeMusic();
     // Sounding now: started, not paused, not stopped and not run out.
-    bool IsMusicPlaying() const;
-    bool IsMusicPaused() const;
-    void SetMusicVolume(float volume);  // clamped to 0..1
-    float MusicVolume() const { return m_musicVolume; }
+    bool isMusicPlaying() const;
+    bool isMusicPaused() const;
+    void setMusicVolume(float volume);  // clamped to 0..1
+    float musicVolume() const { return m_musicVolume; }
 
-    bool PreloadEffect(const std::string& path);
-    void UnloadEffect(const std::string& path);
+    bool preloadEffect(const std::string& path);
+    void unloadEffect(const std::string& path);
     // Returns the effect's id (> 0), or 0 when it was not played.
-    int PlayEffect(const std::string& path, const EffectParams& params = {});
-    void StopEffect(int id);
-    void StopAllEffects();
-    void PauseAllEffects();
-    void ResumeAllEffects();
-    void SetEffectsVolume(float volume);  // clamped to 0..1
-    float EffectsVolume() const { return m_effectsVolume; }
+    int playEffect(const std::string& path, const EffectParams& params = {});
+    void stopEffect(int id);
+    void stopAllEffects();
+    void pauseAllEffects();
+    void resumeAllEffects();
+    void setEffectsVolume(float volume);  // clamped to 0..1
+    float effectsVolume() const { return m_effectsVolume; }
 
-    AudioBackend& Backend() { return *m_backend; }
+    AudioBackend& backend() { return *m_backend; }
 
 private:
     enum class MusicState { kNone, kPlaying, kPaused, kStopped };
 
-    std::string Resolve(const std::string& path);
+    std::string resolve(const std::string& path);
 
     std::unique_ptr<AudioBackend> m_backend;
     PathResolver m_resolve;

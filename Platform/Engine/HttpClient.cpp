@@ -53,14 +53,14 @@ size_t WriteBody(char* data, size_t size, size_t count, void* user) {
 int CheckAbort(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     const auto* const transfer = static_cast<const Transfer*>(user);
     const bool gone = transfer->stopping->load() || transfer->job.cancelled->load() ||
-                      !transfer->job.owner.Alive();
+                      !transfer->job.owner.alive();
     return gone ? 1 : 0;
 }
 
 }  // namespace
 
 struct HttpClient::Shared {  // NOLINT: shared with the worker and posted tasks
-    MainThreadPost post;
+    MainThreadPost postToMain;
     Limits limits;
     mutable std::mutex mutex;
     std::vector<Job> pending;
@@ -73,28 +73,28 @@ struct HttpClient::Shared {  // NOLINT: shared with the worker and posted tasks
     std::weak_ptr<Shared> self;
     std::thread worker;
 
-    void Run();
-    void Start(Job job, std::vector<Transfer*>& running);
-    void Finish(Transfer* transfer, CURLcode code);
-    static void Deliver(const std::weak_ptr<Shared>& weak, uint64_t id, const LifeGuard& owner,
+    void run();
+    void start(Job job, std::vector<Transfer*>& running);
+    void finish(Transfer* transfer, CURLcode code);
+    static void deliver(const std::weak_ptr<Shared>& weak, uint64_t id, const LifeGuard& owner,
                         const std::atomic<bool>& cancelled, const HttpCallback& done,
                         const HttpResponse& response);
-    void Forget(uint64_t id) {
+    void forget(uint64_t id) {
         const std::lock_guard<std::mutex> lock(mutex);
         live.erase(id);
     }
 };
 
-// Delivers on the main thread; forgets the request there so that Cancel stays
+// Delivers on the main thread; forgets the request there so that cancel stays
 // effective until the callback has run.
-void HttpClient::Shared::Deliver(const std::weak_ptr<Shared>& weak, const uint64_t id,
+void HttpClient::Shared::deliver(const std::weak_ptr<Shared>& weak, const uint64_t id,
                                  const LifeGuard& owner, const std::atomic<bool>& cancelled,
                                  const HttpCallback& done, const HttpResponse& response) {
-    if (const auto shared = weak.lock()) shared->Forget(id);
-    if (owner.Alive() && !cancelled.load() && done) done(response);
+    if (const auto shared = weak.lock()) shared->forget(id);
+    if (owner.alive() && !cancelled.load() && done) done(response);
 }
 
-void HttpClient::Shared::Start(Job job, std::vector<Transfer*>& running) {
+void HttpClient::Shared::start(Job job, std::vector<Transfer*>& running) {
     auto* const transfer = new Transfer;
     transfer->job = std::move(job);
     transfer->maxBody = limits.maxBodyBytes;
@@ -130,9 +130,9 @@ void HttpClient::Shared::Start(Job job, std::vector<Transfer*>& running) {
     running.push_back(transfer);
 }
 
-void HttpClient::Shared::Finish(Transfer* transfer, CURLcode code) {
+void HttpClient::Shared::finish(Transfer* transfer, CURLcode code) {
     Job& job = transfer->job;
-    const bool dropped = stopping.load() || job.cancelled->load() || !job.owner.Alive();
+    const bool dropped = stopping.load() || job.cancelled->load() || !job.owner.alive();
     if (!dropped) {
         HttpResponse response;
         response.tag = job.request.tag;
@@ -150,18 +150,18 @@ void HttpClient::Shared::Finish(Transfer* transfer, CURLcode code) {
         response.succeeded = response.error.empty();
         if (!transfer->tooLarge) response.body = std::move(transfer->body);
         // The task holds only a weak link to the client: it may run after the client is gone.
-        post([weak = self, id = job.id, response = std::move(response), owner = job.owner,
-              cancelled = job.cancelled, done = std::move(job.done)] {
-            Deliver(weak, id, owner, *cancelled, done, response);
+        postToMain([weak = self, id = job.id, response = std::move(response), owner = job.owner,
+                    cancelled = job.cancelled, done = std::move(job.done)] {
+            deliver(weak, id, owner, *cancelled, done, response);
         });
     } else if (stopping.load()) {
-        Forget(job.id);
+        forget(job.id);
         const std::lock_guard<std::mutex> lock(mutex);
         leftovers.push_back(std::move(job.done));
     } else {
-        Forget(job.id);
+        forget(job.id);
         // The callback may hold screen objects: let it go on the main thread.
-        post([done = std::move(job.done)] {});
+        postToMain([done = std::move(job.done)] {});
     }
     --transferring;
     curl_multi_remove_handle(multi, transfer->easy);
@@ -170,7 +170,7 @@ void HttpClient::Shared::Finish(Transfer* transfer, CURLcode code) {
     delete transfer;
 }
 
-void HttpClient::Shared::Run() {
+void HttpClient::Shared::run() {
     std::vector<Transfer*> running;
     while (!stopping.load()) {
         std::vector<Job> fresh;
@@ -178,7 +178,7 @@ void HttpClient::Shared::Run() {
             const std::lock_guard<std::mutex> lock(mutex);
             fresh.swap(pending);
         }
-        for (Job& job : fresh) Start(std::move(job), running);
+        for (Job& job : fresh) start(std::move(job), running);
 
         int active = 0;
         curl_multi_perform(multi, &active);
@@ -189,22 +189,22 @@ void HttpClient::Shared::Run() {
             curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &transfer);
             const CURLcode code = message->data.result;
             running.erase(std::find(running.begin(), running.end(), transfer));
-            Finish(transfer, code);
+            finish(transfer, code);
         }
         curl_multi_poll(multi, nullptr, 0, kPollMs, nullptr);
     }
-    for (Transfer* transfer : running) Finish(transfer, CURLE_ABORTED_BY_CALLBACK);
+    for (Transfer* transfer : running) finish(transfer, CURLE_ABORTED_BY_CALLBACK);
 }
 
 HttpClient::HttpClient(MainThreadPost post) : HttpClient(std::move(post), Limits{}) {}
 
 HttpClient::HttpClient(MainThreadPost post, Limits limits) : m_shared(std::make_shared<Shared>()) {
     GlobalInitOnce();
-    m_shared->post = std::move(post);
+    m_shared->postToMain = std::move(post);
     m_shared->limits = limits;
     m_shared->multi = curl_multi_init();
     m_shared->self = m_shared;
-    m_shared->worker = std::thread([shared = m_shared.get()] { shared->Run(); });
+    m_shared->worker = std::thread([shared = m_shared.get()] { shared->run(); });
 }
 
 HttpClient::~HttpClient() {
@@ -217,7 +217,7 @@ HttpClient::~HttpClient() {
     m_shared->leftovers.clear();
 }
 
-uint64_t HttpClient::Post(HttpRequest request, LifeGuard owner, HttpCallback done) {
+uint64_t HttpClient::post(HttpRequest request, LifeGuard owner, HttpCallback done) {
     if (request.url.empty()) return 0;
     Job job;
     job.request = std::move(request);
@@ -237,13 +237,13 @@ uint64_t HttpClient::Post(HttpRequest request, LifeGuard owner, HttpCallback don
     return id;
 }
 
-void HttpClient::Cancel(const uint64_t id) {
+void HttpClient::cancel(const uint64_t id) {
     const std::lock_guard<std::mutex> lock(m_shared->mutex);
     const auto found = m_shared->live.find(id);
     if (found != m_shared->live.end()) found->second->store(true);
 }
 
-std::size_t HttpClient::InFlight() const {
+std::size_t HttpClient::inFlight() const {
     return m_shared->transferring.load();
 }
 

@@ -52,11 +52,11 @@ public:
 
     // Queues a POST. Returns its id (> 0), or 0 when refused (empty URL); a
     // refused request never calls back.
-    uint64_t Post(HttpRequest request, LifeGuard owner, HttpCallback done);
+    uint64_t post(HttpRequest request, LifeGuard owner, HttpCallback done);
     // The answer of this request is never delivered; a running transfer is aborted.
-    void Cancel(uint64_t id);
+    void cancel(uint64_t id);
     // Requests queued or transferring (answers already posted are not counted).
-    std::size_t InFlight() const;
+    std::size_t inFlight() const;
 
 private:
     struct Shared;

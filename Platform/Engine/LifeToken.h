@@ -1,8 +1,8 @@
 #pragma once
 // Lifetime tokens for late answers. An object that may receive an answer after
 // it is gone (a web answer, a loaded picture) holds a LifeToken; the sender keeps
-// a LifeGuard taken from it and checks Alive() on the main thread just before
-// delivering. Destroying the token (or Revoke) turns every guard taken so far off.
+// a LifeGuard taken from it and checks alive() on the main thread just before
+// delivering. Destroying the token (or revoke) turns every guard taken so far off.
 // Guards may be tested from any thread.
 
 #include <memory>
@@ -12,7 +12,7 @@ namespace engine {
 class LifeGuard {
 public:
     LifeGuard() = default;  // never alive
-    bool Alive() const { return !m_watch.expired(); }
+    bool alive() const { return !m_watch.expired(); }
 
 private:
     friend class LifeToken;
@@ -26,9 +26,9 @@ public:
     LifeToken(const LifeToken&) = delete;
     LifeToken& operator=(const LifeToken&) = delete;
 
-    LifeGuard Guard() const { return LifeGuard(m_life); }
+    LifeGuard guard() const { return LifeGuard(m_life); }
     // Turns off every guard taken so far; later guards are alive again.
-    void Revoke() { m_life = std::make_shared<const int>(0); }
+    void revoke() { m_life = std::make_shared<const int>(0); }
 
 private:
     std::shared_ptr<const int> m_life;

@@ -13,8 +13,8 @@ std::string Volume(const float volume) {
 
 }  // namespace
 
-bool RecordingAudioBackend::LoadMusic(const std::string& path) {
-    Note("LoadMusic " + path);
+bool RecordingAudioBackend::loadMusic(const std::string& path) {
+    note("loadMusic " + path);
     m_record->musicActive = false;
     m_record->musicPaused = false;
     if (m_record->missing.count(path) != 0) {
@@ -25,82 +25,82 @@ bool RecordingAudioBackend::LoadMusic(const std::string& path) {
     return true;
 }
 
-void RecordingAudioBackend::UnloadMusic() {
-    Note("UnloadMusic");
+void RecordingAudioBackend::unloadMusic() {
+    note("unloadMusic");
     m_record->music.clear();
     m_record->musicActive = false;
 }
 
-void RecordingAudioBackend::StartMusic(const bool loop) {
-    Note("StartMusic " + m_record->music + (loop ? " loop" : " once"));
+void RecordingAudioBackend::startMusic(const bool loop) {
+    note("startMusic " + m_record->music + (loop ? " loop" : " once"));
     m_record->musicActive = !m_record->music.empty();
     m_record->musicPaused = false;
     m_record->musicLoop = loop;
 }
 
-void RecordingAudioBackend::PauseMusic() {
-    Note("PauseMusic");
+void RecordingAudioBackend::pauseMusic() {
+    note("pauseMusic");
     m_record->musicPaused = true;
 }
 
-void RecordingAudioBackend::ResumeMusic() {
-    Note("ResumeMusic");
+void RecordingAudioBackend::resumeMusic() {
+    note("resumeMusic");
     m_record->musicPaused = false;
 }
 
-void RecordingAudioBackend::StopMusic() {
-    Note("StopMusic");
+void RecordingAudioBackend::stopMusic() {
+    note("stopMusic");
     m_record->musicActive = false;
     m_record->musicPaused = false;
 }
 
-void RecordingAudioBackend::SetMusicVolume(const float volume) {
-    Note("SetMusicVolume " + Volume(volume));
+void RecordingAudioBackend::setMusicVolume(const float volume) {
+    note("setMusicVolume " + Volume(volume));
     m_record->musicVolume = volume;
 }
 
-bool RecordingAudioBackend::PreloadEffect(const std::string& path) {
-    Note("PreloadEffect " + path);
+bool RecordingAudioBackend::preloadEffect(const std::string& path) {
+    note("preloadEffect " + path);
     if (m_record->missing.count(path) != 0) return false;
     m_record->preloaded.insert(path);
     return true;
 }
 
-void RecordingAudioBackend::UnloadEffect(const std::string& path) {
-    Note("UnloadEffect " + path);
+void RecordingAudioBackend::unloadEffect(const std::string& path) {
+    note("unloadEffect " + path);
     m_record->preloaded.erase(path);
 }
 
-bool RecordingAudioBackend::StartEffect(const int id, const std::string& path,
+bool RecordingAudioBackend::startEffect(const int id, const std::string& path,
                                         const EffectParams& params) {
-    Note("StartEffect " + std::to_string(id) + " " + path + (params.loop ? " loop" : " once"));
+    note("startEffect " + std::to_string(id) + " " + path + (params.loop ? " loop" : " once"));
     if (m_record->missing.count(path) != 0) return false;
     m_record->effects[id] = Effect{path, params, false};
     return true;
 }
 
-void RecordingAudioBackend::StopEffect(const int id) {
-    Note("StopEffect " + std::to_string(id));
+void RecordingAudioBackend::stopEffect(const int id) {
+    note("stopEffect " + std::to_string(id));
     m_record->effects.erase(id);
 }
 
-void RecordingAudioBackend::StopAllEffects() {
-    Note("StopAllEffects");
+void RecordingAudioBackend::stopAllEffects() {
+    note("stopAllEffects");
     m_record->effects.clear();
 }
 
-void RecordingAudioBackend::PauseAllEffects() {
-    Note("PauseAllEffects");
+void RecordingAudioBackend::pauseAllEffects() {
+    note("pauseAllEffects");
     for (auto& [id, effect] : m_record->effects) effect.paused = true;
 }
 
-void RecordingAudioBackend::ResumeAllEffects() {
-    Note("ResumeAllEffects");
+void RecordingAudioBackend::resumeAllEffects() {
+    note("resumeAllEffects");
     for (auto& [id, effect] : m_record->effects) effect.paused = false;
 }
 
-void RecordingAudioBackend::SetEffectsVolume(const float volume) {
-    Note("SetEffectsVolume " + Volume(volume));
+void RecordingAudioBackend::setEffectsVolume(const float volume) {
+    note("setEffectsVolume " + Volume(volume));
     m_record->effectsVolume = volume;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // An audio backend for tests: sounds nothing, records every call as one line
-// ("StartMusic audio/a.mp3 loop", "SetMusicVolume 0.49") and keeps the state a
+// ("startMusic audio/a.mp3 loop", "setMusicVolume 0.49") and keeps the state a
 // real device would have. Paths marked missing fail to open.
 
 #include <map>
@@ -36,32 +36,32 @@ public:
         std::map<int, Effect> effects;  // sounding effects by id
 
         // Simulates the track running out (not looped) and an effect ending.
-        void FinishMusic() { musicActive = false; }
-        void FinishEffect(int id) { effects.erase(id); }
-        void ClearCalls() { calls.clear(); }
+        void finishMusic() { musicActive = false; }
+        void finishEffect(int id) { effects.erase(id); }
+        void clearCalls() { calls.clear(); }
     };
 
     explicit RecordingAudioBackend(std::shared_ptr<Record> record) : m_record(std::move(record)) {}
 
-    bool LoadMusic(const std::string& path) override;
-    void UnloadMusic() override;
-    void StartMusic(bool loop) override;
-    void PauseMusic() override;
-    void ResumeMusic() override;
-    void StopMusic() override;
-    bool MusicActive() const override { return m_record->musicActive; }
-    void SetMusicVolume(float volume) override;
-    bool PreloadEffect(const std::string& path) override;
-    void UnloadEffect(const std::string& path) override;
-    bool StartEffect(int id, const std::string& path, const EffectParams& params) override;
-    void StopEffect(int id) override;
-    void StopAllEffects() override;
-    void PauseAllEffects() override;
-    void ResumeAllEffects() override;
-    void SetEffectsVolume(float volume) override;
+    bool loadMusic(const std::string& path) override;
+    void unloadMusic() override;
+    void startMusic(bool loop) override;
+    void pauseMusic() override;
+    void resumeMusic() override;
+    void stopMusic() override;
+    bool musicActive() const override { return m_record->musicActive; }
+    void setMusicVolume(float volume) override;
+    bool preloadEffect(const std::string& path) override;
+    void unloadEffect(const std::string& path) override;
+    bool startEffect(int id, const std::string& path, const EffectParams& params) override;
+    void stopEffect(int id) override;
+    void stopAllEffects() override;
+    void pauseAllEffects() override;
+    void resumeAllEffects() override;
+    void setEffectsVolume(float volume) override;
 
 private:
-    void Note(const std::string& line) { m_record->calls.push_back(line); }
+    void note(const std::string& line) { m_record->calls.push_back(line); }
 
     std::shared_ptr<Record> m_record;
 };

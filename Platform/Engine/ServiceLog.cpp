@@ -33,7 +33,7 @@ void ServiceLog(const std::string& line) {
     }
 }
 
-bool OnceLog::Log(const std::string& key, const std::string& line) {
+bool OnceLog::log(const std::string& key, const std::string& line) {
     {
         const std::lock_guard<std::mutex> lock(m_mutex);
         if (!m_seen.insert(key).second) return false;
@@ -42,7 +42,7 @@ bool OnceLog::Log(const std::string& key, const std::string& line) {
     return true;
 }
 
-void OnceLog::Forget() {
+void OnceLog::forget() {
     const std::lock_guard<std::mutex> lock(m_mutex);
     m_seen.clear();
 }

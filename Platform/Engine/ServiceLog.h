@@ -20,8 +20,8 @@ void ServiceLog(const std::string& line);
 class OnceLog {
 public:
     // True when the line was logged now, false when the key was seen before.
-    bool Log(const std::string& key, const std::string& line);
-    void Forget();
+    bool log(const std::string& key, const std::string& line);
+    void forget();
 
 private:
     std::mutex m_mutex;

@@ -40,7 +40,7 @@ protected:
                    [this](const std::string& path) {
                        return m_absent.count(path) != 0 ? std::string() : "/res/" + path;
                    }) {
-        m_record->ClearCalls();
+        m_record->clearCalls();
     }
 
     std::shared_ptr<RecordingAudioBackend::Record> m_record;
@@ -49,53 +49,53 @@ protected:
 };
 
 TEST_F(AudioPlayerTest, MusicPlaysPausesResumesAndStops) {
-    EXPECT_TRUE(m_player.PlayMusic("bg1.mp3", true));
-    EXPECT_TRUE(m_player.IsMusicPlaying());
+    EXPECT_TRUE(m_player.playMusic("bg1.mp3", true));
+    EXPECT_TRUE(m_player.isMusicPlaying());
     EXPECT_TRUE(m_record->musicLoop);
 
-    m_player.PauseMusic();
-    EXPECT_FALSE(m_player.IsMusicPlaying());
-    EXPECT_TRUE(m_player.IsMusicPaused());
-    m_player.PauseMusic();  // already paused: nothing more
-    m_player.ResumeMusic();
-    EXPECT_TRUE(m_player.IsMusicPlaying());
-    m_player.StopMusic();
-    EXPECT_FALSE(m_player.IsMusicPlaying());
-    m_player.ResumeMusic();  // stopped music does not come back on resume
-    EXPECT_FALSE(m_player.IsMusicPlaying());
+    m_player.pauseMusic();
+    EXPECT_FALSE(m_player.isMusicPlaying());
+    EXPECT_TRUE(m_player.isMusicPaused());
+    m_player.pauseMusic();  // already paused: nothing more
+    m_player.resumeMusic();
+    EXPECT_TRUE(m_player.isMusicPlaying());
+    m_player.stopMusic();
+    EXPECT_FALSE(m_player.isMusicPlaying());
+    m_player.resumeMusic();  // stopped music does not come back on resume
+    EXPECT_FALSE(m_player.isMusicPlaying());
 
-    EXPECT_EQ(m_record->calls, (Calls{"LoadMusic /res/bg1.mp3", "StartMusic /res/bg1.mp3 loop",
-                                      "PauseMusic", "ResumeMusic", "StopMusic"}));
+    EXPECT_EQ(m_record->calls, (Calls{"loadMusic /res/bg1.mp3", "startMusic /res/bg1.mp3 loop",
+                                      "pauseMusic", "resumeMusic", "stopMusic"}));
 }
 
 TEST_F(AudioPlayerTest, SwitchingTracksReloadsOnlyADifferentTrack) {
-    m_player.PlayMusic("bg1.mp3", true);
-    m_player.PlayMusic("bg1.mp3", false);
-    m_player.PlayMusic("bg2.mp3", false);
-    m_player.StopMusic(/*release=*/true);
+    m_player.playMusic("bg1.mp3", true);
+    m_player.playMusic("bg1.mp3", false);
+    m_player.playMusic("bg2.mp3", false);
+    m_player.stopMusic(/*release=*/true);
     EXPECT_EQ(m_record->calls,
-              (Calls{"LoadMusic /res/bg1.mp3", "StartMusic /res/bg1.mp3 loop", "StopMusic",
-                     "StartMusic /res/bg1.mp3 once", "StopMusic", "LoadMusic /res/bg2.mp3",
-                     "StartMusic /res/bg2.mp3 once", "StopMusic", "UnloadMusic"}));
+              (Calls{"loadMusic /res/bg1.mp3", "startMusic /res/bg1.mp3 loop", "stopMusic",
+                     "startMusic /res/bg1.mp3 once", "stopMusic", "loadMusic /res/bg2.mp3",
+                     "startMusic /res/bg2.mp3 once", "stopMusic", "unloadMusic"}));
     EXPECT_EQ(m_record->music, "");
 }
 
 TEST_F(AudioPlayerTest, TrackThatRunsOutIsNoLongerPlaying) {
-    m_player.PlayMusic("bg2.mp3", false);
-    m_record->FinishMusic();
-    EXPECT_FALSE(m_player.IsMusicPlaying());
-    m_record->ClearCalls();
-    m_player.PauseMusic();  // nothing sounds: nothing to pause
+    m_player.playMusic("bg2.mp3", false);
+    m_record->finishMusic();
+    EXPECT_FALSE(m_player.isMusicPlaying());
+    m_record->clearCalls();
+    m_player.pauseMusic();  // nothing sounds: nothing to pause
     EXPECT_TRUE(m_record->calls.empty());
 }
 
 TEST_F(AudioPlayerTest, PreloadNeverCutsTheMusicThatSounds) {
-    EXPECT_TRUE(m_player.PreloadMusic("bg1.mp3"));
-    m_player.PlayMusic("bg1.mp3", true);
-    EXPECT_TRUE(m_player.PreloadMusic("bg2.mp3"));
-    EXPECT_TRUE(m_player.IsMusicPlaying());
+    EXPECT_TRUE(m_player.preloadMusic("bg1.mp3"));
+    m_player.playMusic("bg1.mp3", true);
+    EXPECT_TRUE(m_player.preloadMusic("bg2.mp3"));
+    EXPECT_TRUE(m_player.isMusicPlaying());
     EXPECT_EQ(m_record->music, "/res/bg1.mp3");
-    EXPECT_EQ(m_record->calls, (Calls{"LoadMusic /res/bg1.mp3", "StartMusic /res/bg1.mp3 loop"}));
+    EXPECT_EQ(m_record->calls, (Calls{"loadMusic /res/bg1.mp3", "startMusic /res/bg1.mp3 loop"}));
 }
 
 TEST_F(AudioPlayerTest, MissingOrBrokenFilesAreSkippedAndLoggedOnce) {
@@ -103,32 +103,32 @@ TEST_F(AudioPlayerTest, MissingOrBrokenFilesAreSkippedAndLoggedOnce) {
     m_absent = {"gone.mp3", "Card/none.mp3"};
     m_record->missing = {"/res/broken.mp3"};
 
-    EXPECT_FALSE(m_player.PlayMusic("gone.mp3", true));
-    EXPECT_FALSE(m_player.PlayMusic("gone.mp3", true));
-    EXPECT_EQ(m_player.PlayEffect("Card/none.mp3"), 0);
-    EXPECT_EQ(m_player.PlayEffect("Card/none.mp3"), 0);
-    EXPECT_EQ(m_player.PlayEffect(""), 0);
-    EXPECT_FALSE(m_player.PlayMusic("broken.mp3", false));
-    EXPECT_FALSE(m_player.IsMusicPlaying());
-    EXPECT_EQ(m_player.PlayEffect("broken.mp3"), 0);
+    EXPECT_FALSE(m_player.playMusic("gone.mp3", true));
+    EXPECT_FALSE(m_player.playMusic("gone.mp3", true));
+    EXPECT_EQ(m_player.playEffect("Card/none.mp3"), 0);
+    EXPECT_EQ(m_player.playEffect("Card/none.mp3"), 0);
+    EXPECT_EQ(m_player.playEffect(""), 0);
+    EXPECT_FALSE(m_player.playMusic("broken.mp3", false));
+    EXPECT_FALSE(m_player.isMusicPlaying());
+    EXPECT_EQ(m_player.playEffect("broken.mp3"), 0);
 
     EXPECT_EQ(log.Lines(), (std::vector<std::string>{"sound file not found: gone.mp3",
                                                      "sound file not found: Card/none.mp3"}));
 }
 
 TEST_F(AudioPlayerTest, EffectsHaveTheirOwnIdsAndStopOneByOne) {
-    const int click = m_player.PlayEffect("click.mp3");
-    const int deal = m_player.PlayEffect("deal.mp3", EffectParams{.loop = true});
-    const int again = m_player.PlayEffect("click.mp3");
+    const int click = m_player.playEffect("click.mp3");
+    const int deal = m_player.playEffect("deal.mp3", EffectParams{.loop = true});
+    const int again = m_player.playEffect("click.mp3");
     EXPECT_GT(click, 0);
     EXPECT_EQ(std::set<int>({click, deal, again}).size(), 3u);
     EXPECT_TRUE(m_record->effects.at(deal).params.loop);
 
-    m_player.StopEffect(click);
+    m_player.stopEffect(click);
     EXPECT_EQ(m_record->effects.count(click), 0u);
     EXPECT_EQ(m_record->effects.count(again), 1u);
-    m_player.StopEffect(0);  // "not played" ids are ignored
-    m_player.StopAllEffects();
+    m_player.stopEffect(0);  // "not played" ids are ignored
+    m_player.stopAllEffects();
     EXPECT_TRUE(m_record->effects.empty());
 }
 
@@ -141,14 +141,14 @@ TEST_F(AudioPlayerTest, VolumesAndEffectParametersAreBounded) {
     for (const Case c :
          {Case{0.49f, 0.49f}, Case{-0.5f, 0.0f}, Case{1.5f, 1.0f}, Case{nan, 0.0f}}) {
         SCOPED_TRACE(c.given);
-        m_player.SetMusicVolume(c.given);
-        m_player.SetEffectsVolume(c.given);
-        EXPECT_FLOAT_EQ(m_player.MusicVolume(), c.kept);
+        m_player.setMusicVolume(c.given);
+        m_player.setEffectsVolume(c.given);
+        EXPECT_FLOAT_EQ(m_player.musicVolume(), c.kept);
         EXPECT_FLOAT_EQ(m_record->musicVolume, c.kept);
-        EXPECT_FLOAT_EQ(m_player.EffectsVolume(), c.kept);
+        EXPECT_FLOAT_EQ(m_player.effectsVolume(), c.kept);
         EXPECT_FLOAT_EQ(m_record->effectsVolume, c.kept);
     }
-    const int id = m_player.PlayEffect("x.mp3", EffectParams{false, -2.0f, 7.0f, nan});
+    const int id = m_player.playEffect("x.mp3", EffectParams{false, -2.0f, 7.0f, nan});
     const EffectParams& sent = m_record->effects.at(id).params;
     EXPECT_FLOAT_EQ(sent.pitch, 1.0f);
     EXPECT_FLOAT_EQ(sent.pan, 1.0f);
@@ -184,28 +184,28 @@ TEST(SdlAudioBackendTest, PlaysFilesThatExistAndLogsMissingOnesOnce) {
     LogCapture log;
     const std::string wav = WriteWav(std::string(ZEVAD_BINARY_DIR) + "/test_tone.wav");
     AudioPlayer player(std::make_unique<engine::SdlAudioBackend>());
-    auto& backend = static_cast<engine::SdlAudioBackend&>(player.Backend());
-    ASSERT_TRUE(backend.IsOpen()) << "the dummy audio driver must open";
+    auto& backend = static_cast<engine::SdlAudioBackend&>(player.backend());
+    ASSERT_TRUE(backend.isOpen()) << "the dummy audio driver must open";
 
-    EXPECT_TRUE(player.PlayMusic(wav, true));
-    EXPECT_TRUE(player.IsMusicPlaying());
-    player.PauseMusic();
-    player.ResumeMusic();
-    player.StopMusic(true);
-    EXPECT_FALSE(player.IsMusicPlaying());
+    EXPECT_TRUE(player.playMusic(wav, true));
+    EXPECT_TRUE(player.isMusicPlaying());
+    player.pauseMusic();
+    player.resumeMusic();
+    player.stopMusic(true);
+    EXPECT_FALSE(player.isMusicPlaying());
 
-    const int first = player.PlayEffect(wav, EffectParams{.loop = true});
-    const int second = player.PlayEffect(wav, EffectParams{.loop = true});
+    const int first = player.playEffect(wav, EffectParams{.loop = true});
+    const int second = player.playEffect(wav, EffectParams{.loop = true});
     EXPECT_GT(first, 0);
     EXPECT_NE(first, second);
-    player.StopEffect(first);
-    player.SetEffectsVolume(0.5f);
-    player.StopAllEffects();
+    player.stopEffect(first);
+    player.setEffectsVolume(0.5f);
+    player.stopAllEffects();
 
-    EXPECT_FALSE(player.PlayMusic("/nonexistent/bg.mp3", true));
-    EXPECT_FALSE(player.PlayMusic("/nonexistent/bg.mp3", true));
-    EXPECT_EQ(player.PlayEffect("/nonexistent/fx.mp3"), 0);
-    EXPECT_EQ(player.PlayEffect("/nonexistent/fx.mp3"), 0);
+    EXPECT_FALSE(player.playMusic("/nonexistent/bg.mp3", true));
+    EXPECT_FALSE(player.playMusic("/nonexistent/bg.mp3", true));
+    EXPECT_EQ(player.playEffect("/nonexistent/fx.mp3"), 0);
+    EXPECT_EQ(player.playEffect("/nonexistent/fx.mp3"), 0);
     EXPECT_EQ(log.Lines().size(), 2u);
 }
 

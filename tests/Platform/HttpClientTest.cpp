@@ -32,8 +32,8 @@ TEST(HttpClientTest, AnswerArrivesOnTheMainThreadWithStatusAndBody) {
     std::optional<HttpResponse> got;
     std::thread::id calledOn;
 
-    const uint64_t id = client.Post(MakeRequest(server.Url(), "action=get_tips&ver=3&channel=7"),
-                                    owner.Guard(), [&](const HttpResponse& response) {
+    const uint64_t id = client.post(MakeRequest(server.Url(), "action=get_tips&ver=3&channel=7"),
+                                    owner.guard(), [&](const HttpResponse& response) {
                                         got = response;
                                         calledOn = std::this_thread::get_id();
                                     });
@@ -62,7 +62,7 @@ TEST(HttpClientTest, SeveralRequestsEachGetTheirAnswer) {
     for (const char* tag : {"a", "b", "c"}) {
         HttpRequest request = MakeRequest(server.Url());
         request.tag = tag;
-        client.Post(request, owner.Guard(),
+        client.post(request, owner.guard(),
                     [&](const HttpResponse& response) { tags.push_back(response.tag); });
     }
     while (tags.size() < 3 && queue.WaitForTask()) queue.RunAll();
@@ -79,11 +79,11 @@ TEST(HttpClientTest, AnswerNeverReachesAGoneOrCancelledOwner) {
         HttpClient client(queue.Poster());
         auto owner = std::make_unique<LifeToken>();
         bool called = false;
-        const uint64_t id = client.Post(MakeRequest(server.Url()), owner->Guard(),
+        const uint64_t id = client.post(MakeRequest(server.Url()), owner->guard(),
                                         [&](const HttpResponse&) { called = true; });
         ASSERT_TRUE(queue.WaitForTask());
         if (cancel) {
-            client.Cancel(id);
+            client.cancel(id);
         } else {
             owner.reset();
         }
@@ -122,7 +122,7 @@ TEST(HttpClientTest, FailuresAreReportedAsErrors) {
         request.connectTimeoutMs = 500;
         request.readTimeoutMs = 300;
         std::optional<HttpResponse> got;
-        client.Post(request, owner.Guard(), [&](const HttpResponse& response) { got = response; });
+        client.post(request, owner.guard(), [&](const HttpResponse& response) { got = response; });
         ASSERT_TRUE(queue.WaitForTask());
         queue.RunAll();
         ASSERT_TRUE(got.has_value());
@@ -141,9 +141,9 @@ TEST(HttpClientTest, DestroyingTheClientAbortsRunningTransfersSilently) {
     bool called = false;
     {
         HttpClient client(queue.Poster());
-        client.Post(MakeRequest(silent.Url()), owner.Guard(),
+        client.post(MakeRequest(silent.Url()), owner.guard(),
                     [&](const HttpResponse&) { called = true; });
-        EXPECT_EQ(client.InFlight(), 1u);
+        EXPECT_EQ(client.inFlight(), 1u);
     }
     queue.RunAll();
     EXPECT_FALSE(called);
@@ -153,8 +153,8 @@ TEST(HttpClientTest, EmptyUrlIsRefused) {
     TestMainQueue queue;
     HttpClient client(queue.Poster());
     LifeToken owner;
-    EXPECT_EQ(client.Post(MakeRequest(""), owner.Guard(), [](const HttpResponse&) {}), 0u);
-    EXPECT_EQ(client.InFlight(), 0u);
+    EXPECT_EQ(client.post(MakeRequest(""), owner.guard(), [](const HttpResponse&) {}), 0u);
+    EXPECT_EQ(client.inFlight(), 0u);
 }
 
 }  // namespace

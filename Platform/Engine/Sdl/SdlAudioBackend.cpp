@@ -19,12 +19,12 @@ int MixVolume(const float volume) {
 
 SdlAudioBackend::SdlAudioBackend() {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        m_log.Log("device", std::string("no audio device, sound is off: ") + SDL_GetError());
+        m_log.log("device", std::string("no audio device, sound is off: ") + SDL_GetError());
         return;
     }
     Mix_Init(MIX_INIT_MP3 | MIX_INIT_OGG);
     if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 2048) != 0) {
-        m_log.Log("device", std::string("no audio device, sound is off: ") + Mix_GetError());
+        m_log.log("device", std::string("no audio device, sound is off: ") + Mix_GetError());
         Mix_Quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return;
@@ -34,7 +34,7 @@ SdlAudioBackend::SdlAudioBackend() {
     m_channelOwner.assign(static_cast<size_t>(channels), 0);
     m_channelGain.assign(static_cast<size_t>(channels), 1.0f);
     g_current.store(this);
-    Mix_ChannelFinished(&SdlAudioBackend::OnChannelFinished);
+    Mix_ChannelFinished(&SdlAudioBackend::onChannelFinished);
 }
 
 SdlAudioBackend::~SdlAudioBackend() {
@@ -50,7 +50,7 @@ SdlAudioBackend::~SdlAudioBackend() {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
-void SdlAudioBackend::OnChannelFinished(const int channel) {
+void SdlAudioBackend::onChannelFinished(const int channel) {
     SdlAudioBackend* const self = g_current.load();
     if (self == nullptr) return;
     const std::lock_guard<std::mutex> lock(self->m_mutex);
@@ -59,66 +59,66 @@ void SdlAudioBackend::OnChannelFinished(const int channel) {
     }
 }
 
-bool SdlAudioBackend::LoadMusic(const std::string& path) {
+bool SdlAudioBackend::loadMusic(const std::string& path) {
     if (!m_open) return false;
-    UnloadMusic();
+    unloadMusic();
     m_music = Mix_LoadMUS(path.c_str());
     if (m_music == nullptr) {
-        m_log.Log(path, "cannot open music " + path + ": " + Mix_GetError());
+        m_log.log(path, "cannot open music " + path + ": " + Mix_GetError());
         return false;
     }
     return true;
 }
 
-void SdlAudioBackend::UnloadMusic() {
+void SdlAudioBackend::unloadMusic() {
     if (m_music == nullptr) return;
     Mix_HaltMusic();
     Mix_FreeMusic(m_music);
     m_music = nullptr;
 }
 
-void SdlAudioBackend::StartMusic(const bool loop) {
+void SdlAudioBackend::startMusic(const bool loop) {
     if (m_music != nullptr) Mix_PlayMusic(m_music, loop ? -1 : 1);
 }
 
-void SdlAudioBackend::PauseMusic() {
+void SdlAudioBackend::pauseMusic() {
     if (m_open) Mix_PauseMusic();
 }
 
-void SdlAudioBackend::ResumeMusic() {
+void SdlAudioBackend::resumeMusic() {
     if (m_open) Mix_ResumeMusic();
 }
 
-void SdlAudioBackend::StopMusic() {
+void SdlAudioBackend::stopMusic() {
     if (m_open) Mix_HaltMusic();
 }
 
-bool SdlAudioBackend::MusicActive() const {
+bool SdlAudioBackend::musicActive() const {
     return m_open && Mix_PlayingMusic() != 0;
 }
 
-void SdlAudioBackend::SetMusicVolume(const float volume) {
+void SdlAudioBackend::setMusicVolume(const float volume) {
     if (m_open) Mix_VolumeMusic(MixVolume(volume));
 }
 
-Mix_Chunk* SdlAudioBackend::Chunk(const std::string& path) {
+Mix_Chunk* SdlAudioBackend::findChunk(const std::string& path) {
     if (!m_open) return nullptr;
     const auto found = m_chunks.find(path);
     if (found != m_chunks.end()) return found->second;
     Mix_Chunk* const chunk = Mix_LoadWAV(path.c_str());
     if (chunk == nullptr) {
-        m_log.Log(path, "cannot open effect " + path + ": " + Mix_GetError());
+        m_log.log(path, "cannot open effect " + path + ": " + Mix_GetError());
         return nullptr;
     }
     m_chunks.emplace(path, chunk);
     return chunk;
 }
 
-bool SdlAudioBackend::PreloadEffect(const std::string& path) {
-    return Chunk(path) != nullptr;
+bool SdlAudioBackend::preloadEffect(const std::string& path) {
+    return findChunk(path) != nullptr;
 }
 
-void SdlAudioBackend::UnloadEffect(const std::string& path) {
+void SdlAudioBackend::unloadEffect(const std::string& path) {
     const auto found = m_chunks.find(path);
     if (found == m_chunks.end()) return;
     // A chunk must not be freed while a channel plays it.
@@ -131,7 +131,7 @@ void SdlAudioBackend::UnloadEffect(const std::string& path) {
     m_chunks.erase(found);
 }
 
-void SdlAudioBackend::ApplyChannelVolume(const int channel) {
+void SdlAudioBackend::applyChannelVolume(const int channel) {
     float gain = 1.0f;
     {
         const std::lock_guard<std::mutex> lock(m_mutex);
@@ -140,9 +140,9 @@ void SdlAudioBackend::ApplyChannelVolume(const int channel) {
     Mix_Volume(channel, MixVolume(m_effectsVolume * gain));
 }
 
-bool SdlAudioBackend::StartEffect(const int id, const std::string& path,
+bool SdlAudioBackend::startEffect(const int id, const std::string& path,
                                   const EffectParams& params) {
-    Mix_Chunk* const chunk = Chunk(path);
+    Mix_Chunk* const chunk = findChunk(path);
     if (chunk == nullptr) return false;
     const int channel = Mix_PlayChannel(-1, chunk, params.loop ? -1 : 0);
     if (channel < 0 || static_cast<size_t>(channel) >= m_channelOwner.size()) {
@@ -154,13 +154,13 @@ bool SdlAudioBackend::StartEffect(const int id, const std::string& path,
         m_channelOwner[static_cast<size_t>(channel)] = id;
         m_channelGain[static_cast<size_t>(channel)] = params.gain;
     }
-    ApplyChannelVolume(channel);
+    applyChannelVolume(channel);
     const int right = static_cast<int>((params.pan + 1.0f) * 127.5f);
     Mix_SetPanning(channel, static_cast<Uint8>(255 - right), static_cast<Uint8>(right));
     return true;
 }
 
-void SdlAudioBackend::StopEffect(const int id) {
+void SdlAudioBackend::stopEffect(const int id) {
     int channel = -1;
     {
         const std::lock_guard<std::mutex> lock(m_mutex);
@@ -172,22 +172,22 @@ void SdlAudioBackend::StopEffect(const int id) {
     if (channel >= 0) Mix_HaltChannel(channel);
 }
 
-void SdlAudioBackend::StopAllEffects() {
+void SdlAudioBackend::stopAllEffects() {
     if (m_open) Mix_HaltChannel(-1);
 }
 
-void SdlAudioBackend::PauseAllEffects() {
+void SdlAudioBackend::pauseAllEffects() {
     if (m_open) Mix_Pause(-1);
 }
 
-void SdlAudioBackend::ResumeAllEffects() {
+void SdlAudioBackend::resumeAllEffects() {
     if (m_open) Mix_Resume(-1);
 }
 
-void SdlAudioBackend::SetEffectsVolume(const float volume) {
+void SdlAudioBackend::setEffectsVolume(const float volume) {
     m_effectsVolume = volume;
     for (int channel = 0; channel < static_cast<int>(m_channelOwner.size()); ++channel) {
-        ApplyChannelVolume(channel);
+        applyChannelVolume(channel);
     }
 }
 

@@ -25,29 +25,29 @@ public:
     SdlAudioBackend& operator=(const SdlAudioBackend&) = delete;
 
     // False when no device could be opened (everything is then silent).
-    bool IsOpen() const { return m_open; }
+    bool isOpen() const { return m_open; }
 
-    bool LoadMusic(const std::string& path) override;
-    void UnloadMusic() override;
-    void StartMusic(bool loop) override;
-    void PauseMusic() override;
-    void ResumeMusic() override;
-    void StopMusic() override;
-    bool MusicActive() const override;
-    void SetMusicVolume(float volume) override;
-    bool PreloadEffect(const std::string& path) override;
-    void UnloadEffect(const std::string& path) override;
-    bool StartEffect(int id, const std::string& path, const EffectParams& params) override;
-    void StopEffect(int id) override;
-    void StopAllEffects() override;
-    void PauseAllEffects() override;
-    void ResumeAllEffects() override;
-    void SetEffectsVolume(float volume) override;
+    bool loadMusic(const std::string& path) override;
+    void unloadMusic() override;
+    void startMusic(bool loop) override;
+    void pauseMusic() override;
+    void resumeMusic() override;
+    void stopMusic() override;
+    bool musicActive() const override;
+    void setMusicVolume(float volume) override;
+    bool preloadEffect(const std::string& path) override;
+    void unloadEffect(const std::string& path) override;
+    bool startEffect(int id, const std::string& path, const EffectParams& params) override;
+    void stopEffect(int id) override;
+    void stopAllEffects() override;
+    void pauseAllEffects() override;
+    void resumeAllEffects() override;
+    void setEffectsVolume(float volume) override;
 
 private:
-    static void OnChannelFinished(int channel);
-    Mix_Chunk* Chunk(const std::string& path);
-    void ApplyChannelVolume(int channel);
+    static void onChannelFinished(int channel);
+    Mix_Chunk* findChunk(const std::string& path);
+    void applyChannelVolume(int channel);
 
     bool m_open = false;
     OnceLog m_log;
