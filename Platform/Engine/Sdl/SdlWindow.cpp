@@ -55,14 +55,17 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const Options& options, std::string* 
         return fail(std::string("no fonts: ") + TTF_GetError());
     IMG_Init(IMG_INIT_PNG);
 
+    const char* const driver = SDL_GetCurrentVideoDriver();
+    const bool offscreen = driver != nullptr && std::strcmp(driver, "offscreen") == 0;
+    // Offscreen: plain software drawing, no GL driver behind the window surface.
+    if (offscreen) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+
     std::unique_ptr<SdlWindow> window(new SdlWindow);
     window->m_options = options;
     window->m_window =
         SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                          options.windowWidth, options.windowHeight, SDL_WINDOW_RESIZABLE);
     if (window->m_window == nullptr) return fail(std::string("no window: ") + SDL_GetError());
-    const char* const driver = SDL_GetCurrentVideoDriver();
-    const bool offscreen = driver != nullptr && std::strcmp(driver, "offscreen") == 0;
     if (!offscreen) {
         window->m_renderer = SDL_CreateRenderer(window->m_window, -1, SDL_RENDERER_ACCELERATED);
     }
