@@ -44,7 +44,8 @@ TEST(RecvPacketHelper, ListEndsAtKindZeroEndOrOverrun) {
         {"kind zero ends even with bytes after",
          join({Descriptor(2, 3, {'a', 0}), Descriptor(1, 0, {1}), Descriptor(1, 305, {9})}),
          {3}},
-        {"data runs past the end", join({Descriptor(2, 3, {'a', 0}), Descriptor(9, 305, {1, 2})}),
+        {"data runs past the end",
+         join({Descriptor(2, 3, {'a', 0}), Descriptor(9, 305, {1, 2})}),
          {3}},
         {"huge size", Descriptor(0xFFFF, 3, {1, 2, 3}), {}},
         {"partial descriptor head", join({Descriptor(1, 3, {7}), {5, 0}}), {3}},
@@ -58,7 +59,7 @@ TEST(SendPacketHelper, AppendsOnlyWhatFitsAndSkipsAbsentItems) {
     CSendPacketHelper helper(buffer, sizeof(buffer));
     EXPECT_FALSE(helper.AddPacket(nullptr, 4, DTP_USER_ACCOUNTS));
     EXPECT_FALSE(helper.AddPacket("x", 0, DTP_USER_ACCOUNTS));
-    EXPECT_TRUE(helper.AddPacket("abc", 4, DTP_USER_ACCOUNTS));  // 8 bytes
+    EXPECT_TRUE(helper.AddPacket("abc", 4, DTP_USER_ACCOUNTS));     // 8 bytes
     EXPECT_FALSE(helper.AddPacket("abcde", 6, DTP_USER_ACCOUNTS));  // would need 10
     const uint8_t items[2] = {1, 2};
     EXPECT_TRUE(helper.AddPacketArray(items, 1, 2, DTP_USER_EQUIP));  // 6 bytes
@@ -91,8 +92,8 @@ TEST(UserRecord, NameTravelsWhenItFitsElseFixedPartOnly) {
     EXPECT_EQ(+view.head.dwUserID, 100u);
     EXPECT_EQ(+view.head.UserScoreInfo.lScore, -42);
 
-    const uint16_t wTight = room::BuildUserRecord(buffer, sizeof(tagUserInfoHead) + 10, head,
-                                                  "user100");
+    const uint16_t wTight =
+        room::BuildUserRecord(buffer, sizeof(tagUserInfoHead) + 10, head, "user100");
     EXPECT_EQ(wTight, sizeof(tagUserInfoHead));
     EXPECT_EQ(room::BuildUserRecord(buffer, 100, head, "x"), 0);
     EXPECT_FALSE(room::ReadUserRecord(buffer, 145, view));
@@ -234,8 +235,8 @@ TEST(FixedRecords, ReadOnlyAtTheirExactSize) {
 
 TEST(RoomOrder, LogonAndSeatingOrders) {
     using room::tagRoomCommand;
-    const tagRoomCommand logon[] = {{1, 100}, {3, 100}, {3, 104}, {2, 100}, {2, 100},
-                                    {2, 100}, {2, 112}, {1, 102}};
+    const tagRoomCommand logon[] = {{1, 100}, {3, 100}, {3, 104}, {2, 100},
+                                    {2, 100}, {2, 100}, {2, 112}, {1, 102}};
     EXPECT_TRUE(room::FollowsOrder(room::LOGON_ORDER, logon));
     const tagRoomCommand alone[] = {{1, 100}, {3, 100}, {3, 104}, {2, 100}, {2, 112}, {1, 102}};
     EXPECT_TRUE(room::FollowsOrder(room::LOGON_ORDER, alone));

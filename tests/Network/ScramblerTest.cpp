@@ -80,8 +80,8 @@ TEST(Scrambler, EveryFirstPacketSizeCarriesTheKey) {
         CPacketScrambler client(Side::Client);
         CPacketScrambler server(Side::Server);
         std::vector<uint8_t> wire = MakePacket(static_cast<uint16_t>(size), 1, 2, rng);
-        const uint16_t wSent = client.EncryptBuffer(wire.data(), static_cast<uint16_t>(size),
-                                                    kBufferSize);
+        const uint16_t wSent =
+            client.EncryptBuffer(wire.data(), static_cast<uint16_t>(size), kBufferSize);
         ASSERT_EQ(wSent, size + 4);
         uint32_t dwKey = 0;
         std::memcpy(&dwKey, wire.data() + 8, 4);
@@ -128,9 +128,9 @@ TEST(Scrambler, RefusesBadSizesAndShortBuffers) {
         CPacketScrambler scrambler(c.side);
         std::vector<uint8_t> buffer(10000, 0);
         if (c.bPrimeServer) scrambler.EncryptBuffer(buffer.data(), 8, kBufferSize);
-        const uint16_t wResult = c.bEncrypt
-                                     ? scrambler.EncryptBuffer(buffer.data(), c.wSize, c.wBufferSize)
-                                     : scrambler.CrevasseBuffer(buffer.data(), c.wSize, c.wBufferSize);
+        const uint16_t wResult =
+            c.bEncrypt ? scrambler.EncryptBuffer(buffer.data(), c.wSize, c.wBufferSize)
+                       : scrambler.CrevasseBuffer(buffer.data(), c.wSize, c.wBufferSize);
         EXPECT_EQ(wResult, 0) << c.name;
     }
 }
