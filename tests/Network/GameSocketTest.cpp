@@ -65,7 +65,7 @@ void CountConnect() {
     ++g_connects;
 }
 
-class GameSocketTest : public testing::Test {
+class NetworkGameSocket : public testing::Test {
 protected:
     void SetUp() override {
         base::Clock::UseManual(1'000, 1'700'000'000);
@@ -100,7 +100,7 @@ protected:
     std::unique_ptr<GameSocket> socket;
 };
 
-TEST_F(GameSocketTest, LogonArrivesIntactAndAnswersReachTheSink) {
+TEST_F(NetworkGameSocket, LogonArrivesIntactAndAnswersReachTheSink) {
     g_connects = 0;
     socket->setConnectCallback(CountConnect);
     ASSERT_GE(socket->call_socket("127.0.0.1", peer.Port()), 0);
@@ -142,7 +142,7 @@ TEST_F(GameSocketTest, LogonArrivesIntactAndAnswersReachTheSink) {
     EXPECT_EQ(client.GetRecvRound(), peer.Scrambler().GetSendRound());
 }
 
-TEST_F(GameSocketTest, FilterDropsCommandsNotAskedFor) {
+TEST_F(NetworkGameSocket, FilterDropsCommandsNotAskedFor) {
     ConnectAndLogon();
     ASSERT_TRUE(peer.Send(MAIN_USER, SUB_GR_USER_COME, {1, 2, 3}));  // not in the filter
     ASSERT_TRUE(peer.Send(MAIN_USER, SUB_GR_USER_STATUS, {4}));
@@ -153,7 +153,7 @@ TEST_F(GameSocketTest, FilterDropsCommandsNotAskedFor) {
     EXPECT_EQ(sink.events[0].wSub, SUB_GR_USER_STATUS);
 }
 
-TEST_F(GameSocketTest, KeepAliveIsAnsweredAndNeverPassedOn) {
+TEST_F(NetworkGameSocket, KeepAliveIsAnsweredAndNeverPassedOn) {
     ConnectAndLogon();
     ASSERT_TRUE(peer.Send(MAIN_KEEP_ALIVE, SUB_KEEP_ALIVE));
     ASSERT_TRUE(WaitQueued(1));
@@ -167,7 +167,7 @@ TEST_F(GameSocketTest, KeepAliveIsAnsweredAndNeverPassedOn) {
     EXPECT_EQ(answer.wWireSize, 8);
 }
 
-TEST_F(GameSocketTest, TwoQueuedPacketsTakeTwoFrames) {
+TEST_F(NetworkGameSocket, TwoQueuedPacketsTakeTwoFrames) {
     ConnectAndLogon();
     ASSERT_TRUE(peer.Send(MAIN_LOGON, SUB_GR_LOGON_SUCCESS, {1, 0, 0, 0}));
     ASSERT_TRUE(peer.Send(MAIN_USER, SUB_GR_USER_STATUS, {2}));
@@ -182,7 +182,7 @@ TEST_F(GameSocketTest, TwoQueuedPacketsTakeTwoFrames) {
     EXPECT_EQ(sink.events.size(), 2u);
 }
 
-TEST_F(GameSocketTest, HeadOfSizeZeroIsSkippedAndSizeEightHasNoBody) {
+TEST_F(NetworkGameSocket, HeadOfSizeZeroIsSkippedAndSizeEightHasNoBody) {
     ConnectAndLogon();
     const uint8_t empty[8] = {DATA_KIND_SCRAMBLED, 0, 0, 0, 0, 0, 0, 0};
     ASSERT_TRUE(peer.SendRaw(empty, sizeof(empty)));
@@ -195,7 +195,7 @@ TEST_F(GameSocketTest, HeadOfSizeZeroIsSkippedAndSizeEightHasNoBody) {
     EXPECT_FALSE(socket->isBroken());
 }
 
-TEST_F(GameSocketTest, BadHeadSizesBreakTheConnection) {
+TEST_F(NetworkGameSocket, BadHeadSizesBreakTheConnection) {
     for (const uint16_t wSize : {1, 5, 7, 8193, 0xFFFF}) {
         ConnectAndLogon();
         const uint8_t head[8] = {DATA_KIND_SCRAMBLED,
@@ -215,7 +215,7 @@ TEST_F(GameSocketTest, BadHeadSizesBreakTheConnection) {
     }
 }
 
-TEST_F(GameSocketTest, KilledPeerIsReportedEveryFrame) {
+TEST_F(NetworkGameSocket, KilledPeerIsReportedEveryFrame) {
     ConnectAndLogon();
     peer.Drop();
     ASSERT_TRUE(WaitFor([&] { return socket->isBroken(); }));
@@ -224,7 +224,7 @@ TEST_F(GameSocketTest, KilledPeerIsReportedEveryFrame) {
     EXPECT_EQ(sink.broken, 2);
 }
 
-TEST_F(GameSocketTest, SilenceOf31SecondsAfterTheFirstPacketIsBroken) {
+TEST_F(NetworkGameSocket, SilenceOf31SecondsAfterTheFirstPacketIsBroken) {
     ConnectAndLogon();
     base::Clock::AdvanceMs(120'000);  // nothing received yet: no silence rule
     socket->doAction();
@@ -242,7 +242,7 @@ TEST_F(GameSocketTest, SilenceOf31SecondsAfterTheFirstPacketIsBroken) {
     EXPECT_EQ(sink.broken, 1);
 }
 
-TEST_F(GameSocketTest, SendRefusesOversizedBodiesAndClosedSockets) {
+TEST_F(NetworkGameSocket, SendRefusesOversizedBodiesAndClosedSockets) {
     std::vector<uint8_t> body(MAX_SEND_BODY_SIZE + 1, 0x5A);
     EXPECT_FALSE(socket->send_data(MAIN_GAME, 5, body.data(), 10));  // not connected
     ConnectAndLogon();
@@ -257,7 +257,7 @@ TEST_F(GameSocketTest, SendRefusesOversizedBodiesAndClosedSockets) {
     EXPECT_FALSE(socket->send_data(MAIN_USER, SUB_GR_USER_STANDUP_REQ));
 }
 
-TEST_F(GameSocketTest, WriteToAKilledPeerFailsAndMarksBroken) {
+TEST_F(NetworkGameSocket, WriteToAKilledPeerFailsAndMarksBroken) {
     ConnectAndLogon();
     peer.Drop();
     ASSERT_TRUE(WaitFor([&] { return socket->isBroken(); }));
@@ -265,7 +265,7 @@ TEST_F(GameSocketTest, WriteToAKilledPeerFailsAndMarksBroken) {
     EXPECT_FALSE(socket->send_data(MAIN_USER, SUB_GR_USER_STANDUP_REQ));
 }
 
-TEST_F(GameSocketTest, CloseAndReconnectStartANewFirstPacket) {
+TEST_F(NetworkGameSocket, CloseAndReconnectStartANewFirstPacket) {
     ConnectAndLogon();
     socket->close_socket();
     const CPacketScrambler reset = GameSocket::GetProcessScramblerState();
@@ -289,7 +289,7 @@ TEST_F(GameSocketTest, CloseAndReconnectStartANewFirstPacket) {
     EXPECT_EQ(sink.events[0].body, (std::vector<uint8_t>{7, 0, 0, 0}));
 }
 
-TEST_F(GameSocketTest, ConnectFailures) {
+TEST_F(NetworkGameSocket, ConnectFailures) {
     EXPECT_EQ(socket->call_socket("not-an-address", peer.Port()), -2);
     EXPECT_EQ(socket->call_socket("127.0.0.1", 0), -2);
     EXPECT_EQ(socket->call_socket(nullptr, peer.Port()), -2);
@@ -302,7 +302,7 @@ TEST_F(GameSocketTest, ConnectFailures) {
     EXPECT_FALSE(socket->isConnected());
 }
 
-TEST_F(GameSocketTest, SinkMayDestroyTheSocketInsideItsCallbacks) {
+TEST_F(NetworkGameSocket, SinkMayDestroyTheSocketInsideItsCallbacks) {
     ConnectAndLogon();
     sink.onEvent = [&] { socket.reset(); };
     ASSERT_TRUE(peer.Send(MAIN_USER, SUB_GR_USER_STATUS, {1}));
@@ -325,7 +325,7 @@ TEST_F(GameSocketTest, SinkMayDestroyTheSocketInsideItsCallbacks) {
 
 // A peer that keeps sending while the client closes and destroys its socket: the readers
 // must never touch a socket or context that is gone (run under the tsan preset too).
-TEST_F(GameSocketTest, CloseAndDestroyWhileThePeerFloods) {
+TEST_F(NetworkGameSocket, CloseAndDestroyWhileThePeerFloods) {
     for (int round = 0; round < 20; ++round) {
         auto flooded = std::make_unique<GameSocket>();
         flooded->setEventSink(&sink);
@@ -349,12 +349,12 @@ TEST_F(GameSocketTest, CloseAndDestroyWhileThePeerFloods) {
         }
         flooded.reset();  // odd rounds: destroyed while connected
         stop.store(true);
+        flood.join();  // its writes fail once the client's descriptor is gone
         peer.Drop();
-        flood.join();
     }
 }
 
-TEST_F(GameSocketTest, DestroyWhileTheReaderWaitsForABody) {
+TEST_F(NetworkGameSocket, DestroyWhileTheReaderWaitsForABody) {
     ConnectAndLogon();
     const uint8_t head[8] = {DATA_KIND_SCRAMBLED, 0, 0x00, 0x20, 2, 0, 101, 0};  // 8192 bytes
     ASSERT_TRUE(peer.SendRaw(head, sizeof(head)));
@@ -373,7 +373,7 @@ TEST_F(GameSocketTest, DestroyWhileTheReaderWaitsForABody) {
     EXPECT_EQ(sink.events[0].body, std::vector<uint8_t>{9});
 }
 
-TEST(GameSocketOwnScrambler, SocketsWithTheirOwnScramblerRunSideBySide) {
+TEST(NetworkGameSocketOwnScrambler, SocketsWithTheirOwnScramblerRunSideBySide) {
     ScrambledPeer peerA;
     ScrambledPeer peerB;
     GameSocket a(GameSocket::ScramblerScope::Connection);

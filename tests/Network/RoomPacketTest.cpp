@@ -27,7 +27,7 @@ std::vector<uint16_t> ReadKinds(const std::vector<uint8_t>& trailer) {
     return kinds;
 }
 
-TEST(RecvPacketHelper, ListEndsAtKindZeroEndOrOverrun) {
+TEST(NetworkRecvPacketHelper, ListEndsAtKindZeroEndOrOverrun) {
     struct Case {
         const char* name;
         std::vector<uint8_t> trailer;
@@ -54,7 +54,7 @@ TEST(RecvPacketHelper, ListEndsAtKindZeroEndOrOverrun) {
     for (const Case& c : cases) EXPECT_EQ(ReadKinds(c.trailer), c.kinds) << c.name;
 }
 
-TEST(SendPacketHelper, AppendsOnlyWhatFitsAndSkipsAbsentItems) {
+TEST(NetworkSendPacketHelper, AppendsOnlyWhatFitsAndSkipsAbsentItems) {
     uint8_t buffer[16] = {};
     CSendPacketHelper helper(buffer, sizeof(buffer));
     EXPECT_FALSE(helper.AddPacket(nullptr, 4, DTP_USER_ACCOUNTS));
@@ -78,7 +78,7 @@ TEST(SendPacketHelper, AppendsOnlyWhatFitsAndSkipsAbsentItems) {
     EXPECT_EQ(reader.GetData(describe), nullptr);
 }
 
-TEST(UserRecord, NameTravelsWhenItFitsElseFixedPartOnly) {
+TEST(NetworkUserRecord, NameTravelsWhenItFitsElseFixedPartOnly) {
     tagUserInfoHead head{};
     head.dwUserID = 100;
     head.wTableID = INVALID_TABLE;
@@ -99,7 +99,7 @@ TEST(UserRecord, NameTravelsWhenItFitsElseFixedPartOnly) {
     EXPECT_FALSE(room::ReadUserRecord(buffer, 145, view));
 }
 
-TEST(UserRecord, ReadsEquipmentAndBoundsTheName) {
+TEST(NetworkUserRecord, ReadsEquipmentAndBoundsTheName) {
     std::vector<uint8_t> record(sizeof(tagUserInfoHead), 0);
     const std::string longName(60, 'n');  // no terminator inside the descriptor
     const std::vector<uint8_t> name(longName.begin(), longName.end());
@@ -118,7 +118,7 @@ TEST(UserRecord, ReadsEquipmentAndBoundsTheName) {
     EXPECT_EQ(+view.equips[1].dwEquipKind, 9u);
 }
 
-TEST(Texts, CopiedTextsAreCutAndTerminated) {
+TEST(NetworkTexts, CopiedTextsAreCutAndTerminated) {
     char field[5];
     EXPECT_EQ(room::CopyText(field, "abcdefgh"), 4u);
     EXPECT_STREQ(field, "abcd");
@@ -131,7 +131,7 @@ TEST(Texts, CopiedTextsAreCutAndTerminated) {
     EXPECT_FALSE(room::ReadText(raw, sizeof(raw), 4, out, sizeof(out)));
 }
 
-TEST(Logon, BuiltRecordIsReadBackAndShortBodiesAreRefused) {
+TEST(NetworkLogon, BuiltRecordIsReadBackAndShortBodiesAreRefused) {
     const std::string password(40, 'p');
     const CMD_GR_LogonByUserID logon = room::MakeLogon(1, 7, 9, 12345, password.c_str());
     EXPECT_EQ(std::string(logon.szPassword), std::string(32, 'p'));
@@ -148,7 +148,7 @@ TEST(Logon, BuiltRecordIsReadBackAndShortBodiesAreRefused) {
     EXPECT_EQ(std::strlen(out.szPassword), 32u);
 }
 
-TEST(SitRequest, SizeMustMatchThePasswordLength) {
+TEST(NetworkSitRequest, SizeMustMatchThePasswordLength) {
     struct Case {
         const char* name;
         std::vector<uint8_t> body;
@@ -175,7 +175,7 @@ TEST(SitRequest, SizeMustMatchThePasswordLength) {
     EXPECT_EQ(+out.wChairID, 2);
 }
 
-TEST(Chat, AcceptedOnlyWhenSizeIsHeadPlusLength) {
+TEST(NetworkChat, AcceptedOnlyWhenSizeIsHeadPlusLength) {
     CMD_GF_UserChat chat{};
     const uint16_t wSize = room::BuildChat(chat, 0, 100, 101, "你好");
     EXPECT_EQ(wSize, 14 + 7);
@@ -196,7 +196,7 @@ TEST(Chat, AcceptedOnlyWhenSizeIsHeadPlusLength) {
     EXPECT_EQ(+chat.wChatLength, 512);
 }
 
-TEST(Message, LengthMustFitTheBody) {
+TEST(NetworkMessage, LengthMustFitTheBody) {
     CMD_GR_Message message{};
     const uint16_t wSize = room::BuildMessage(message, SMT_EJECT, "离开");
     EXPECT_EQ(wSize, 4 + 7);
@@ -212,7 +212,7 @@ TEST(Message, LengthMustFitTheBody) {
     EXPECT_STREQ(out.szContent, "ab");
 }
 
-TEST(FixedRecords, ReadOnlyAtTheirExactSize) {
+TEST(NetworkFixedRecords, ReadOnlyAtTheirExactSize) {
     CMD_GF_SendGift gift{1, GIFT_FLOWER, 1, 101};
     CMD_GF_SendGift out{};
     EXPECT_TRUE(room::ReadFixed(&gift, 9, out));
@@ -233,7 +233,7 @@ TEST(FixedRecords, ReadOnlyAtTheirExactSize) {
     EXPECT_FALSE(room::ReadLogonError(error, 3, code, text, sizeof(text)));
 }
 
-TEST(RoomOrder, LogonAndSeatingOrders) {
+TEST(NetworkRoomOrder, LogonAndSeatingOrders) {
     using room::tagRoomCommand;
     const tagRoomCommand logon[] = {{1, 100}, {3, 100}, {3, 104}, {2, 100},
                                     {2, 100}, {2, 100}, {2, 112}, {1, 102}};

@@ -59,7 +59,7 @@ void RoundTrip(CPacketScrambler& client, CPacketScrambler& server, const uint16_
     EXPECT_EQ(0, std::memcmp(back.data() + 4, answer.data() + 4, wSize - 4u)) << "size " << wSize;
 }
 
-TEST(Scrambler, EverySizeRoundTripsBothWaysWithKeysInStep) {
+TEST(NetworkScrambler, EverySizeRoundTripsBothWaysWithKeysInStep) {
     CPacketScrambler client(Side::Client);
     CPacketScrambler server(Side::Server);
     std::mt19937 rng(7);
@@ -73,7 +73,7 @@ TEST(Scrambler, EverySizeRoundTripsBothWaysWithKeysInStep) {
     ExpectKeysEqual(client, server);
 }
 
-TEST(Scrambler, EveryFirstPacketSizeCarriesTheKey) {
+TEST(NetworkScrambler, EveryFirstPacketSizeCarriesTheKey) {
     std::mt19937 rng(11);
     for (uint32_t size = PACKET_HEAD_SIZE; size <= SOCKET_PACKET_SIZE - FIRST_PACKET_KEY_SIZE;
          size += 1 + size / 64) {
@@ -91,7 +91,7 @@ TEST(Scrambler, EveryFirstPacketSizeCarriesTheKey) {
     }
 }
 
-TEST(Scrambler, SecondPacketIsNotLonger) {
+TEST(NetworkScrambler, SecondPacketIsNotLonger) {
     CPacketScrambler client(Side::Client);
     std::vector<uint8_t> buffer(kBufferSize, 0);
     EXPECT_EQ(client.EncryptBuffer(buffer.data(), 20, kBufferSize), 24);
@@ -104,7 +104,7 @@ TEST(Scrambler, SecondPacketIsNotLonger) {
     EXPECT_EQ(client.EncryptBuffer(buffer.data(), 20, kBufferSize), 24);
 }
 
-TEST(Scrambler, RefusesBadSizesAndShortBuffers) {
+TEST(NetworkScrambler, RefusesBadSizesAndShortBuffers) {
     struct Case {
         const char* name;
         Side side;
@@ -135,7 +135,7 @@ TEST(Scrambler, RefusesBadSizesAndShortBuffers) {
     }
 }
 
-TEST(Scrambler, ScramblesTheCommandsAndBody) {
+TEST(NetworkScrambler, ScramblesTheCommandsAndBody) {
     CPacketScrambler client(Side::Client);
     std::vector<uint8_t> buffer(kBufferSize, 0);
     std::vector<uint8_t> plain(buffer);
@@ -144,7 +144,7 @@ TEST(Scrambler, ScramblesTheCommandsAndBody) {
     EXPECT_NE(0, std::memcmp(buffer.data() + 12, plain.data() + 8, 56));
 }
 
-TEST(Scrambler, ByteMapsInvertEachOther) {
+TEST(NetworkScrambler, ByteMapsInvertEachOther) {
     CPacketScrambler sender(Side::Client);
     CPacketScrambler receiver(Side::Server);
     for (int i = 0; i < 1000; ++i) {
