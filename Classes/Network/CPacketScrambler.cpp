@@ -4,18 +4,19 @@
 
 #include "Network/ScrambleConstants.h"
 
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__);
+
 namespace {
 
+// Words are little-endian on the wire, as on every host we build for (see RoomRecords.h).
 uint32_t Load32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+    uint32_t v;
+    std::memcpy(&v, p, sizeof(v));
+    return v;
 }
 
 void Store32(uint8_t* p, const uint32_t v) {
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-    p[2] = static_cast<uint8_t>(v >> 16);
-    p[3] = static_cast<uint8_t>(v >> 24);
+    std::memcpy(p, &v, sizeof(v));
 }
 
 void Store16(uint8_t* p, const uint16_t v) {
@@ -111,10 +112,14 @@ void CPacketScrambler::UnscrambleWords(uint8_t* const pcbBuffer, const uint16_t 
         const uint32_t dwReceived = Load32(p);
         const uint32_t dwPlain = dwReceived ^ dwKey;
         dwKey = scramble::NextKey(dwReceived);
-        p[0] = RecvMap(static_cast<uint8_t>(dwPlain), cbRound);
-        p[1] = RecvMap(static_cast<uint8_t>(dwPlain >> 8), cbRound + 3);
-        p[2] = RecvMap(static_cast<uint8_t>(dwPlain >> 16), cbRound + 6);
-        p[3] = RecvMap(static_cast<uint8_t>(dwPlain >> 24), cbRound + 9);
+        Store32(
+            p, static_cast<uint32_t>(RecvMap(static_cast<uint8_t>(dwPlain), cbRound)) |
+                   (static_cast<uint32_t>(RecvMap(static_cast<uint8_t>(dwPlain >> 8), cbRound + 3))
+                    << 8) |
+                   (static_cast<uint32_t>(RecvMap(static_cast<uint8_t>(dwPlain >> 16), cbRound + 6))
+                    << 16) |
+                   (static_cast<uint32_t>(RecvMap(static_cast<uint8_t>(dwPlain >> 24), cbRound + 9))
+                    << 24));
         cbRound = static_cast<uint8_t>(cbRound + 4 * scramble::kRoundStep);
     }
     if (off < wPacketSize) {

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -406,6 +409,78 @@ TEST(NetworkGameSocketOwnScrambler, SocketsWithTheirOwnScramblerRunSideBySide) {
     ASSERT_EQ(sinkB.events.size(), 1u);
     EXPECT_EQ(sinkA.events[0].body[0], 1);
     EXPECT_EQ(sinkB.events[0].body[0], 2);
+}
+
+}  // namespace
+
+namespace {
+
+// A server that never stops talking: every read gets the next scrambled packet.
+class EndlessServerChannel : public IStreamChannel {
+public:
+    bool RecvExact(uint8_t* const pcbBuffer, const size_t dwSize) override {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_wake.wait(lock, [&] { return m_bShut || m_bKeyed; });
+        if (m_bShut) return false;
+        size_t done = 0;
+        while (done < dwSize) {
+            if (m_dwPos == m_dwSize) NextPacket();
+            const size_t n = std::min(dwSize - done, m_dwSize - m_dwPos);
+            std::memcpy(pcbBuffer + done, m_cbPacket + m_dwPos, n);
+            m_dwPos += n;
+            done += n;
+        }
+        return true;
+    }
+    bool SendAll(const uint8_t* const pcbBuffer, const size_t dwSize) override {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_bKeyed) {
+            uint8_t copy[SOCKET_PACKET_SIZE + SCRAMBLE_SLACK] = {};
+            std::memcpy(copy, pcbBuffer, dwSize);
+            m_bKeyed =
+                m_server.CrevasseBuffer(copy, static_cast<uint16_t>(dwSize), sizeof(copy)) != 0;
+            m_wake.notify_all();
+        }
+        return true;
+    }
+    void Shutdown() override {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_bShut = true;
+        m_wake.notify_all();
+    }
+
+private:
+    void NextPacket() {
+        std::memset(m_cbPacket, 0, sizeof(m_cbPacket));
+        m_cbPacket[4] = static_cast<uint8_t>(MAIN_USER);
+        m_cbPacket[6] = static_cast<uint8_t>(SUB_GR_USER_STATUS);
+        m_dwSize = m_server.EncryptBuffer(m_cbPacket, 8000, sizeof(m_cbPacket));
+        m_dwPos = 0;
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    CPacketScrambler m_server{CPacketScrambler::Side::Server};
+    bool m_bKeyed = false;
+    bool m_bShut = false;
+    uint8_t m_cbPacket[SOCKET_PACKET_SIZE + SCRAMBLE_SLACK] = {};
+    size_t m_dwSize = 0;
+    size_t m_dwPos = 0;
+};
+
+TEST(NetworkGameSocketQueue, AServerFloodingFasterThanThePumpBreaksTheConnection) {
+    GameSocket socket(GameSocket::ScramblerScope::Connection);
+    RecordingSink sink;
+    socket.setEventSink(&sink);
+    socket.doAddCommand(MAIN_USER, SUB_GR_USER_STATUS);
+    ASSERT_TRUE(socket.attach_channel(std::make_shared<EndlessServerChannel>()));
+    ASSERT_TRUE(socket.doLoginIn("1", "pw", 0));
+    ASSERT_TRUE(WaitFor([&] { return socket.isBroken(); }));
+    EXPECT_LE(socket.getQueuedCount() * 8000, GameSocket::MAX_QUEUED_BYTES);
+    EXPECT_GT(socket.getQueuedCount() * 8000, GameSocket::MAX_QUEUED_BYTES - 8000);
+    socket.doAction();
+    EXPECT_EQ(sink.broken, 1);
+    EXPECT_TRUE(sink.events.empty());
 }
 
 }  // namespace
