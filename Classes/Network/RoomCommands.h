@@ -5,7 +5,6 @@
 
 inline constexpr uint16_t INVALID_TABLE = 0xFFFF;
 inline constexpr uint16_t INVALID_CHAIR = 0xFFFF;
-inline constexpr uint32_t INVALID_USER_ID = 0xFFFF;
 
 // Keep-alive: the server sends it, the client answers with the same command.
 inline constexpr uint16_t MAIN_KEEP_ALIVE = 0;
