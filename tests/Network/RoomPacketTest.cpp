@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -13,9 +14,12 @@ namespace {
 
 std::vector<uint8_t> Descriptor(const uint16_t wSize, const uint16_t wKind,
                                 const std::vector<uint8_t>& data) {
-    std::vector<uint8_t> out = {static_cast<uint8_t>(wSize), static_cast<uint8_t>(wSize >> 8),
-                                static_cast<uint8_t>(wKind), static_cast<uint8_t>(wKind >> 8)};
-    out.insert(out.end(), data.begin(), data.end());
+    std::vector<uint8_t> out(4 + data.size());
+    out[0] = static_cast<uint8_t>(wSize);
+    out[1] = static_cast<uint8_t>(wSize >> 8);
+    out[2] = static_cast<uint8_t>(wKind);
+    out[3] = static_cast<uint8_t>(wKind >> 8);
+    std::copy(data.begin(), data.end(), out.begin() + 4);
     return out;
 }
 
