@@ -125,7 +125,7 @@ void GameSocket::ResetScrambler() {
 }
 
 int GameSocket::call_socket(const char* const pszHost, const int nPort) {
-    close_socket();
+    GameSocket::close_socket();
     const int nSocket = CTcpChannel::Connect(pszHost, nPort);
     if (nSocket < 0) return nSocket;
     if (!attach_channel(std::make_shared<CTcpChannel>(nSocket))) return -2;
@@ -135,7 +135,7 @@ int GameSocket::call_socket(const char* const pszHost, const int nPort) {
 
 bool GameSocket::attach_channel(std::shared_ptr<IStreamChannel> pChannel) {
     if (pChannel == nullptr) return false;
-    close_socket();
+    GameSocket::close_socket();
     ResetScrambler();
     auto pContext = std::make_shared<CReaderContext>();
     pContext->pChannel = std::move(pChannel);
