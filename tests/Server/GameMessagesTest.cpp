@@ -56,7 +56,7 @@ TEST(GameMessages, ServerPlayRecordBuildsAndReadsBack) {
     ASSERT_TRUE(ReadOutCard(&record, size, back));
     EXPECT_EQ(back.cbCardCount, 2);
     EXPECT_EQ(back.cbCardData[1], 0x11);
-    EXPECT_EQ(back.wOutCardUser, 2);
+    EXPECT_EQ(static_cast<int>(back.wOutCardUser), 2);
     EXPECT_FALSE(ReadOutCard(&record, size + 1, back));
     EXPECT_FALSE(ReadOutCard(&record, 10, back));
     EXPECT_EQ(SetOutCardData(record, hand, 21), 0) << "more cards than a hand holds";
