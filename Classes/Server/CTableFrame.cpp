@@ -69,7 +69,9 @@ struct GameStatusRecord {
 static_assert(sizeof(GameStatusRecord) == 2);
 #pragma pack(pop)
 
-uint32_t NowSeconds() { return static_cast<uint32_t>(base::Clock::UnixTime()); }
+uint32_t NowSeconds() {
+    return static_cast<uint32_t>(base::Clock::UnixTime());
+}
 
 }  // namespace
 
@@ -81,9 +83,13 @@ uint16_t CTableFrame::m_wMinUserCount = 0;
 
 CTableFrame::CTableFrame() = default;
 
-CTableFrame::~CTableFrame() { SafeRelease(m_pITableFrameSink); }
+CTableFrame::~CTableFrame() {
+    SafeRelease(m_pITableFrameSink);
+}
 
-void CTableFrame::Release() { delete this; }
+void CTableFrame::Release() {
+    delete this;
+}
 
 void* CTableFrame::QueryInterface(const _GUID& guid, const uint32_t) {
     if (guid == IID_ITableFrame) return static_cast<ITableFrame*>(this);
@@ -123,8 +129,9 @@ bool CTableFrame::InitTableFrame(const uint16_t wTableID, const tagTableFramePar
     if (m_pIGameServiceFrame == nullptr || Parameter.pIGameServiceManager == nullptr) return false;
     SafeRelease(m_pITableFrameSink);
     m_pITableUserAction = nullptr;
-    m_pITableFrameSink = static_cast<ITableFrameSink*>(Parameter.pIGameServiceManager->CreateTableFrameSink(
-        IID_ITableFrameSink, VER_ITableFrameSink));
+    m_pITableFrameSink =
+        static_cast<ITableFrameSink*>(Parameter.pIGameServiceManager->CreateTableFrameSink(
+            IID_ITableFrameSink, VER_ITableFrameSink));
     if (m_pITableFrameSink == nullptr) return false;
     if (!m_pITableFrameSink->InitTableFrameSink(static_cast<IUnknownEx*>(this))) return false;
     m_pITableUserAction = QueryInterfaceAs<ITableUserAction>(m_pITableFrameSink);
@@ -201,8 +208,8 @@ bool CTableFrame::SetTableUserStatus(const uint16_t wChairID, const uint8_t cbBi
     }
     if (!IsValidChair(wChairID)) return false;
     const uint8_t cbOld = m_cbChairFlags[wChairID];
-    m_cbChairFlags[wChairID] = bSet ? static_cast<uint8_t>(cbOld | cbBits)
-                                    : static_cast<uint8_t>(cbOld & ~cbBits);
+    m_cbChairFlags[wChairID] =
+        bSet ? static_cast<uint8_t>(cbOld | cbBits) : static_cast<uint8_t>(cbOld & ~cbBits);
     return m_cbChairFlags[wChairID] != cbOld;
 }
 
@@ -275,9 +282,9 @@ bool CTableFrame::SendTableDataEx(IServerUserItem* const pIExceptUserItem,
     return true;
 }
 
-bool CTableFrame::SendTextRecord(IServerUserItem* const pIServerUserItem,
-                                 const uint16_t wMainCmdID, const uint16_t wSubCmdID,
-                                 const char* const pszMessage, const uint16_t wMessageType) {
+bool CTableFrame::SendTextRecord(IServerUserItem* const pIServerUserItem, const uint16_t wMainCmdID,
+                                 const uint16_t wSubCmdID, const char* const pszMessage,
+                                 const uint16_t wMessageType) {
     if (pszMessage == nullptr || m_pIGameServiceFrame == nullptr) return false;
     uint8_t cbBuffer[sizeof(TextRecordHead) + kMaxMessageText + 1];
     char* const pszText = reinterpret_cast<char*>(cbBuffer + sizeof(TextRecordHead));
@@ -306,8 +313,7 @@ bool CTableFrame::SendRoomMessage(IServerUserItem* const pIServerUserItem,
 
 bool CTableFrame::SendGameMessage(IServerUserItem* const pIServerUserItem,
                                   const char* const pszMessage, const uint16_t wMessageType) {
-    return SendTextRecord(pIServerUserItem, kMainFrame, kSubFrameMessage, pszMessage,
-                          wMessageType);
+    return SendTextRecord(pIServerUserItem, kMainFrame, kSubFrameMessage, pszMessage, wMessageType);
 }
 
 bool CTableFrame::SendGameScene(IServerUserItem* const pIServerUserItem, const void* const pData,
@@ -356,8 +362,7 @@ void CTableFrame::NotifyUserLeft(IServerUserItem* const pIServerUserItem) {
 // ---- Seats ----
 
 bool CTableFrame::PerformSitDownAction(const uint16_t wChairID,
-                                       IServerUserItem* const pIServerUserItem,
-                                       const char* const) {
+                                       IServerUserItem* const pIServerUserItem, const char* const) {
     if (pIServerUserItem == nullptr || m_pIGameServiceFrame == nullptr) return false;
     // An occupied chair, or a user still seated somewhere, would lose track of somebody.
     if (!IsValidChair(wChairID) || m_pIUserItem[wChairID] != nullptr) return false;
@@ -426,7 +431,9 @@ bool CTableFrame::PerformStandUpAction(IServerUserItem* const pIServerUserItem,
     return true;
 }
 
-bool CTableFrame::SwitchUserChair(IServerUserItem*, uint16_t) { return true; }
+bool CTableFrame::SwitchUserChair(IServerUserItem*, uint16_t) {
+    return true;
+}
 
 bool CTableFrame::OnUserReqOffLine(const uint16_t wChairID) {
     return IsValidChair(wChairID) && m_pIUserItem[wChairID] != nullptr;
@@ -454,8 +461,7 @@ bool CTableFrame::OnUserReConnect(const uint16_t wChairID) {
     IServerUserItem* const pItem = m_pIUserItem[wChairID];
     pItem->SetUserStatus(USER_PLAYING, m_wTableID, wChairID);
     m_pIGameServiceFrame->SendUserStatus(pItem);
-    if (m_pITableUserAction != nullptr)
-        m_pITableUserAction->OnActionUserReConnect(wChairID, pItem);
+    if (m_pITableUserAction != nullptr) m_pITableUserAction->OnActionUserReConnect(wChairID, pItem);
     return true;
 }
 
@@ -514,7 +520,8 @@ bool CTableFrame::StartGame(const bool bContinuing) {
 
     SetTableStatus(TABLE_STATUS_STARTED, true);
     for (uint16_t i = 0; i < m_wChairCount; ++i) {
-        if (m_pIUserItem[i] != nullptr) m_cbChairFlags[i] &= static_cast<uint8_t>(~CHAIR_JOINED_LATE);
+        if (m_pIUserItem[i] != nullptr)
+            m_cbChairFlags[i] &= static_cast<uint8_t>(~CHAIR_JOINED_LATE);
     }
     m_dwGameStartTime = NowSeconds();
     ++m_cbGameCount;
@@ -566,7 +573,8 @@ bool CTableFrame::ConcludeGame(const bool bKeepRunning) {
             const uint8_t cbStatus = pItem->GetUserStatus();
             if (cbStatus != USER_SEATED && cbStatus != USER_DROPPED && cbStatus != USER_LEAVING)
                 pItem->SetUserStatus(USER_SEATED, m_wTableID, i);
-            if ((m_cbChairFlags[i] & CHAIR_JOINED_LATE) == 0) m_cbChairFlags[i] |= CHAIR_MUST_RESEAT;
+            if ((m_cbChairFlags[i] & CHAIR_JOINED_LATE) == 0)
+                m_cbChairFlags[i] |= CHAIR_MUST_RESEAT;
             tagServerUserData* const pUserData = pItem->GetUserData();
             if (pUserData->lCardsToolState < 0) pUserData->lCardsToolState = 0;
         }
@@ -633,7 +641,8 @@ bool CTableFrame::WriteUserScore(IServerUserItem* const pIServerUserItem, const 
     pIServerUserItem->WriteScore(ScoreInfo, dwPlayTime, lAmount);
     if (m_pIGameServiceFrame != nullptr) m_pIGameServiceFrame->SendUserScore(pIServerUserItem);
 
-    const int64_t lLimit = m_pGameServiceOption != nullptr ? m_pGameServiceOption->lRestrictScore : 0;
+    const int64_t lLimit =
+        m_pGameServiceOption != nullptr ? m_pGameServiceOption->lRestrictScore : 0;
     if (lLimit > 0) {
         tagServerUserData* const pUserData = pIServerUserItem->GetUserData();
         int64_t& lUserScore = pUserData->UserScoreInfo.lScore;

@@ -111,8 +111,8 @@ public:
 
     // To every seated user but the excepted one (null: none); main 100 only to
     // users ready for data.
-    bool SendTableDataEx(IServerUserItem* pIExceptUserItem, uint16_t wMainCmdID,
-                         uint16_t wSubCmdID, const void* pData, uint16_t wDataSize);
+    bool SendTableDataEx(IServerUserItem* pIExceptUserItem, uint16_t wMainCmdID, uint16_t wSubCmdID,
+                         const void* pData, uint16_t wDataSize);
     // An empty chair: INVALID_CHAIR when the table is full.
     uint16_t GetNullChairID(bool bRandom);
     bool SetTableStatus(uint16_t wTableStatus);

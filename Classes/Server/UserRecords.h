@@ -33,9 +33,9 @@ enum enScoreKind : int32_t {
 
 // Same layout inside the user data and on the wire (naturally aligned, no padding).
 struct tagUserScore {
-    int64_t lScore;        // offline play: the player's coins
+    int64_t lScore;  // offline play: the player's coins
     int64_t lGold;
-    int64_t lKeepValue;    // carried through, never changed here
+    int64_t lKeepValue;  // carried through, never changed here
     int32_t lWinCount;
     int32_t lLostCount;
     int32_t lDrawCount;
@@ -70,7 +70,7 @@ static_assert(offsetof(tagUserRule, dwRuleValues) == 9);
 static_assert(offsetof(tagUserRule, szRuleText) == 25);
 
 struct tagScoreInfo {
-    int64_t lScore;    // score change
+    int64_t lScore;  // score change
     int64_t lRevenue;
     enScoreKind ScoreKind;
 };

@@ -1,5 +1,3 @@
-#include "Base/SettingsStore.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -7,6 +5,8 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+
+#include "Base/SettingsStore.h"
 
 namespace {
 

@@ -232,8 +232,8 @@ TEST_F(ServerUser, SetUserStatusReportsChanges) {
         bool playing, virtualPlaying, lookon;
     };
     const Case cases[] = {{USER_PLAYING, true, false, false}, {USER_DROPPED, true, true, false},
-                          {USER_LEAVING, true, true, false}, {USER_WATCHING, false, false, true},
-                          {USER_LIVE, false, false, true},   {USER_READY, false, false, false}};
+                          {USER_LEAVING, true, true, false},  {USER_WATCHING, false, false, true},
+                          {USER_LIVE, false, false, true},    {USER_READY, false, false, false}};
     for (const Case& c : cases) {
         user->SetUserStatus(c.status);
         EXPECT_EQ(user->IsPlaying(), c.playing) << int(c.status);

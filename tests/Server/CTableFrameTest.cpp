@@ -453,8 +453,8 @@ TEST_F(TableFrame, RevenueFollowsServiceTypeAndRate) {
         {"rate zero", 0x0A, 0, 0, 1000, 0},
         {"negative score", 0x0A, 50, 0, -1000, 0},
         {"chair out of range", 0x0A, 50, 3, 1000, 0},
-        {"huge score does not overflow", 0x0A, 1000, 0, INT64_MAX, INT64_MAX / 1000 * 1000 +
-                                                                       INT64_MAX % 1000},
+        {"huge score does not overflow", 0x0A, 1000, 0, INT64_MAX,
+         INT64_MAX / 1000 * 1000 + INT64_MAX % 1000},
     };
     for (const Case& c : cases) {
         option.wServiceType = c.serviceType;
@@ -474,8 +474,8 @@ TEST_F(TableFrame, WriteUserScoreMeasuresPlayTimeAndReapliesTheLimit) {
     EXPECT_EQ(seated[1]->GetScore(true), 150);
     EXPECT_EQ(service.Of("score").size(), 1u);
     EXPECT_FALSE(table->WriteUserScore(3, 1, 0, SCORE_KIND_WIN, 0, 0));
-    EXPECT_FALSE(table->WriteUserScore(static_cast<IServerUserItem*>(nullptr), 1, 0,
-                                       SCORE_KIND_WIN, 0, 0));
+    EXPECT_FALSE(
+        table->WriteUserScore(static_cast<IServerUserItem*>(nullptr), 1, 0, SCORE_KIND_WIN, 0, 0));
 }
 
 TEST_F(TableFrame, NullChairAndChairFlags) {

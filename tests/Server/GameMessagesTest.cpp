@@ -77,7 +77,7 @@ TEST(GameMessages, LordBrightCardIsSevenOrTwentySevenBytes) {
         bool accepted;
         bool hasHand;
     };
-    const Case cases[] = {{7, true, false}, {27, true, true}, {6, false, false},
+    const Case cases[] = {{7, true, false},  {27, true, true},   {6, false, false},
                           {8, false, false}, {26, false, false}, {28, false, false}};
     for (const Case& c : cases) {
         CMD_S_LordBrightCard out{};

@@ -23,10 +23,11 @@ TEST(InterfaceIds, EqualOnlyWhenAllSixteenBytesAre) {
 }
 
 TEST(InterfaceIds, EveryInterfaceHasItsOwnId) {
-    const _GUID* ids[] = {&IID_IUnknownEx,         &IID_IGameServiceManager, &IID_IGameServiceFrame,
-                          &IID_ITableFrame,        &IID_ITableFrameSink,     &IID_ITableUserAction,
-                          &IID_IServerUserItem,    &IID_IServerUserManager,  &IID_IAndroidUserItem,
-                          &IID_IAndroidUserItemSink, &IID_IAndroidNetwork,   &IID_ISingleManager};
+    const _GUID* ids[] = {
+        &IID_IUnknownEx,           &IID_IGameServiceManager, &IID_IGameServiceFrame,
+        &IID_ITableFrame,          &IID_ITableFrameSink,     &IID_ITableUserAction,
+        &IID_IServerUserItem,      &IID_IServerUserManager,  &IID_IAndroidUserItem,
+        &IID_IAndroidUserItemSink, &IID_IAndroidNetwork,     &IID_ISingleManager};
     const int count = sizeof(ids) / sizeof(ids[0]);
     for (int i = 0; i < count; ++i) {
         for (int j = i + 1; j < count; ++j) EXPECT_FALSE(*ids[i] == *ids[j]) << i << " " << j;

@@ -54,8 +54,7 @@ public:
     bool SendData(IServerUserItem* p, uint16_t m, uint16_t s) override {
         return SendData(p, m, s, nullptr, 0);
     }
-    bool SendData(IServerUserItem* p, uint16_t m, uint16_t s, const void* d,
-                  uint16_t n) override {
+    bool SendData(IServerUserItem* p, uint16_t m, uint16_t s, const void* d, uint16_t n) override {
         ServiceCall call{"data", p, m, s};
         if (d != nullptr && n > 0) {
             const auto* bytes = static_cast<const uint8_t*>(d);
@@ -197,7 +196,8 @@ public:
     }
     bool OnGameMessage(uint16_t sub, const void* d, uint16_t n, IServerUserItem* user) override {
         GameCall call{"game", 0xFFFF, user, sub};
-        if (n > 0) call.data.assign(static_cast<const uint8_t*>(d), static_cast<const uint8_t*>(d) + n);
+        if (n > 0)
+            call.data.assign(static_cast<const uint8_t*>(d), static_cast<const uint8_t*>(d) + n);
         calls.push_back(call);
         return gameResult;
     }

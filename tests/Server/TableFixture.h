@@ -16,8 +16,8 @@ protected:
     void SetUp() override {
         base::Clock::UseManual(0, 1'700'000'000);
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        settingsPath = ::testing::TempDir() + "table-" + info->test_suite_name() + "-" +
-                       info->name() + ".txt";
+        settingsPath =
+            ::testing::TempDir() + "table-" + info->test_suite_name() + "-" + info->name() + ".txt";
         std::remove(settingsPath.c_str());
         base::SettingsStore::SetSharedPath(settingsPath);
 
@@ -53,7 +53,8 @@ protected:
     }
 
     // A signed-on user: bind 0 is the player, 1 and up robots.
-    IServerUserItem* Logon(const uint16_t bind, const char* name = nullptr, const int64_t score = 0) {
+    IServerUserItem* Logon(const uint16_t bind, const char* name = nullptr,
+                           const int64_t score = 0) {
         tagServerUserData data{};
         data.cbGender = 2;
         data.cbUserStatus = USER_FREE;
