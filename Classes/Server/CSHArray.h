@@ -47,8 +47,7 @@ public:
         }
         if (other.m_nElementCount > 0) {
             GrowTo(m_nElementCount + other.m_nElementCount);
-            std::memcpy(m_pData + m_nElementCount, other.m_pData,
-                        sizeof(T) * other.m_nElementCount);
+            std::memcpy(m_pData + m_nElementCount, other.m_pData, sizeof(T) * other.m_nElementCount);
             m_nElementCount += other.m_nElementCount;
         }
         return m_nElementCount;
@@ -70,16 +69,14 @@ public:
         if (nIndex < 0 || nCount <= 0 || nIndex >= m_nElementCount) return;
         const int nRemove = nCount > m_nElementCount - nIndex ? m_nElementCount - nIndex : nCount;
         const int nTail = m_nElementCount - nIndex - nRemove;
-        if (nTail > 0)
-            std::memmove(m_pData + nIndex, m_pData + nIndex + nRemove, sizeof(T) * nTail);
+        if (nTail > 0) std::memmove(m_pData + nIndex, m_pData + nIndex + nRemove, sizeof(T) * nTail);
         m_nElementCount -= nRemove;
         std::memset(static_cast<void*>(m_pData + m_nElementCount), 0, sizeof(T) * nRemove);
     }
 
     // Zero-fills the used elements; capacity and buffer are kept.
     void RemoveAll() {
-        if (m_nElementCount > 0)
-            std::memset(static_cast<void*>(m_pData), 0, sizeof(T) * m_nElementCount);
+        if (m_nElementCount > 0) std::memset(static_cast<void*>(m_pData), 0, sizeof(T) * m_nElementCount);
         m_nElementCount = 0;
     }
 

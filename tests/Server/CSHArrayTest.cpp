@@ -1,8 +1,8 @@
+#include "Server/CSHArray.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
-
-#include "Server/CSHArray.h"
 
 namespace {
 
@@ -75,8 +75,7 @@ TEST(CSHArrayRemoval, RemoveAtShiftsDown) {
         for (int i = 0; i < array.GetCount(); ++i) EXPECT_EQ(array[i], c.expected[i]) << c.name;
         EXPECT_EQ(array.GetAllocSize(), alloc) << c.name;
         array.SetSize(5);
-        for (int i = static_cast<int>(c.expected.size()); i < 5; ++i)
-            EXPECT_EQ(array[i], 0u) << c.name;
+        for (int i = static_cast<int>(c.expected.size()); i < 5; ++i) EXPECT_EQ(array[i], 0u) << c.name;
     }
 }
 
