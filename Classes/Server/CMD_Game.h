@@ -111,9 +111,9 @@ static_assert(offsetof(CMD_S_BrightCardStart, wLandUser) == 5);
 static_assert(offsetof(CMD_S_BrightCardStart, dwTotalMultiple) == 7);
 
 struct CMD_S_CallLord {
-    uint8_t cbCallLord;     // called 1, passed 0
-    uint16_t wCallUser;     // 0xFFFF in the opening record
-    uint16_t wNextUser;     // 0xFFFF when calling is over
+    uint8_t cbCallLord;  // called 1, passed 0
+    uint16_t wCallUser;  // 0xFFFF in the opening record
+    uint16_t wNextUser;  // 0xFFFF when calling is over
     uint32_t dwTotalMultiple;
 };
 static_assert(sizeof(CMD_S_CallLord) == 9);
@@ -420,7 +420,8 @@ inline uint16_t SetOutCardData(CMD_C_OutCard& record, const uint8_t* const pCard
 inline bool ReadOutCard(const void* const pData, const uint16_t wDataSize, CMD_S_OutCard& out) {
     if (pData == nullptr || wDataSize < CMD_S_OUT_CARD_HEAD || wDataSize > sizeof(CMD_S_OutCard))
         return false;
-    const uint8_t cbCount = static_cast<const uint8_t*>(pData)[offsetof(CMD_S_OutCard, cbCardCount)];
+    const uint8_t cbCount =
+        static_cast<const uint8_t*>(pData)[offsetof(CMD_S_OutCard, cbCardCount)];
     if (cbCount > LAND_MAX_COUNT || wDataSize != CMD_S_OUT_CARD_HEAD + cbCount) return false;
     std::memset(&out, 0, sizeof(out));
     std::memcpy(&out, pData, wDataSize);
@@ -430,7 +431,8 @@ inline bool ReadOutCard(const void* const pData, const uint16_t wDataSize, CMD_S
 inline bool ReadOutCard(const void* const pData, const uint16_t wDataSize, CMD_C_OutCard& out) {
     if (pData == nullptr || wDataSize < CMD_C_OUT_CARD_HEAD || wDataSize > sizeof(CMD_C_OutCard))
         return false;
-    const uint8_t cbCount = static_cast<const uint8_t*>(pData)[offsetof(CMD_C_OutCard, cbCardCount)];
+    const uint8_t cbCount =
+        static_cast<const uint8_t*>(pData)[offsetof(CMD_C_OutCard, cbCardCount)];
     if (cbCount > LAND_MAX_COUNT || wDataSize != CMD_C_OUT_CARD_HEAD + cbCount) return false;
     std::memset(&out, 0, sizeof(out));
     std::memcpy(&out, pData, wDataSize);

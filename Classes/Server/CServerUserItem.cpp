@@ -8,9 +8,13 @@
 tagGameServiceAttrib* CServerUserItem::m_pGameServiceAttrib = nullptr;
 tagGameServiceOption* CServerUserItem::m_pGameServiceOption = nullptr;
 
-CServerUserItem::CServerUserItem() { ResetUserItem(); }
+CServerUserItem::CServerUserItem() {
+    ResetUserItem();
+}
 
-void CServerUserItem::Release() { delete this; }
+void CServerUserItem::Release() {
+    delete this;
+}
 
 void* CServerUserItem::QueryInterface(const _GUID& guid, const uint32_t) {
     if (guid == IID_IServerUserItem) return static_cast<IServerUserItem*>(this);
@@ -67,17 +71,25 @@ bool CServerUserItem::IsOnTable() {
 
 uint16_t CServerUserItem::RateOf(const int32_t lCount) {
     const tagUserScore& s = m_UserData.UserScoreInfo;
-    const int64_t lTotal = static_cast<int64_t>(s.lWinCount) + s.lLostCount + s.lDrawCount +
-                           s.lFleeCount;
+    const int64_t lTotal =
+        static_cast<int64_t>(s.lWinCount) + s.lLostCount + s.lDrawCount + s.lFleeCount;
     if (lTotal <= 0 || lCount <= 0) return 0;
     const int64_t lRate = static_cast<int64_t>(lCount) * 10000 / lTotal;
     return static_cast<uint16_t>(lRate > 10000 ? 10000 : lRate);
 }
 
-uint16_t CServerUserItem::GetUserWinRate() { return RateOf(m_UserData.UserScoreInfo.lWinCount); }
-uint16_t CServerUserItem::GetUserLostRate() { return RateOf(m_UserData.UserScoreInfo.lLostCount); }
-uint16_t CServerUserItem::GetUserDrawRate() { return RateOf(m_UserData.UserScoreInfo.lDrawCount); }
-uint16_t CServerUserItem::GetUserFleeRate() { return RateOf(m_UserData.UserScoreInfo.lFleeCount); }
+uint16_t CServerUserItem::GetUserWinRate() {
+    return RateOf(m_UserData.UserScoreInfo.lWinCount);
+}
+uint16_t CServerUserItem::GetUserLostRate() {
+    return RateOf(m_UserData.UserScoreInfo.lLostCount);
+}
+uint16_t CServerUserItem::GetUserDrawRate() {
+    return RateOf(m_UserData.UserScoreInfo.lDrawCount);
+}
+uint16_t CServerUserItem::GetUserFleeRate() {
+    return RateOf(m_UserData.UserScoreInfo.lFleeCount);
+}
 
 uint32_t CServerUserItem::GetPlayCount() {
     const tagUserScore& s = m_UserData.UserScoreInfo;
@@ -85,7 +97,9 @@ uint32_t CServerUserItem::GetPlayCount() {
     return lCount <= 0 ? 0 : static_cast<uint32_t>(lCount);
 }
 
-bool CServerUserItem::GetMasterRight(const uint32_t) { return false; }
+bool CServerUserItem::GetMasterRight(const uint32_t) {
+    return false;
+}
 
 int64_t CServerUserItem::GetScore(const bool bWithExcess) {
     const int64_t lScore = m_UserData.UserScoreInfo.lScore;

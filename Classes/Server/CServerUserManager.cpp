@@ -12,7 +12,9 @@ CServerUserManager::~CServerUserManager() {
     }
 }
 
-void CServerUserManager::Release() { delete this; }
+void CServerUserManager::Release() {
+    delete this;
+}
 
 void* CServerUserManager::QueryInterface(const _GUID& guid, const uint32_t) {
     if (guid == IID_IServerUserManager) return static_cast<IServerUserManager*>(this);

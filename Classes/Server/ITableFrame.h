@@ -51,9 +51,8 @@ public:
     // Play time -1: measured from the game start.
     virtual bool WriteUserScore(uint16_t wChairID, int64_t lScore, int64_t lRevenue,
                                 enScoreKind ScoreKind, int64_t lAmount, int32_t lPlayTimeCount) = 0;
-    virtual bool WriteUserScore(IServerUserItem* pIServerUserItem, int64_t lScore,
-                                int64_t lRevenue, enScoreKind ScoreKind, int64_t lAmount,
-                                int32_t lPlayTimeCount) = 0;
+    virtual bool WriteUserScore(IServerUserItem* pIServerUserItem, int64_t lScore, int64_t lRevenue,
+                                enScoreKind ScoreKind, int64_t lAmount, int32_t lPlayTimeCount) = 0;
     virtual int64_t CalculateRevenue(uint16_t wChairID, int64_t lScore) = 0;
     virtual void UpdateGameTask(uint16_t wChairID, uint8_t cbTaskKind, uint32_t dwTaskID) = 0;
     virtual void ExportInformation(const char* pszString, bool bFlush) const = 0;

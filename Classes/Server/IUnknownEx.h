@@ -69,11 +69,11 @@ void SafeRelease(I*& pObject) {
 }
 
 // Declares the id, the version and the traits of an interface.
-#define ZEVAD_DECLARE_INTERFACE_ID(Interface, d1, d2, d3, b0, b1, b2, b3, b4, b5, b6, b7) \
+#define ZEVAD_DECLARE_INTERFACE_ID(Interface, d1, d2, d3, b0, b1, b2, b3, b4, b5, b6, b7)    \
     inline constexpr _GUID IID_##Interface = {d1, d2, d3, {b0, b1, b2, b3, b4, b5, b6, b7}}; \
-    inline constexpr uint32_t VER_##Interface = 1;                                         \
-    template <>                                                                            \
-    struct InterfaceTraits<Interface> {                                                    \
-        static constexpr const _GUID& kId = IID_##Interface;                               \
-        static constexpr uint32_t kVersion = VER_##Interface;                              \
+    inline constexpr uint32_t VER_##Interface = 1;                                           \
+    template <>                                                                              \
+    struct InterfaceTraits<Interface> {                                                      \
+        static constexpr const _GUID& kId = IID_##Interface;                                 \
+        static constexpr uint32_t kVersion = VER_##Interface;                                \
     }

@@ -36,16 +36,16 @@ static_assert(offsetof(tagGameServiceAttrib, szGameName) == 5);
 
 // Room option, filled by the single-game driver.
 struct tagGameServiceOption {
-    uint16_t wFirstField;     // 0
-    uint16_t wMaxConnect;     // non-robot bind slots
-    uint16_t wRoomNumber;     // 105 or 102 offline; read by the table game
-    uint16_t wServiceType;    // SERVICE_TYPE_ bits
+    uint16_t wFirstField;   // 0
+    uint16_t wMaxConnect;   // non-robot bind slots
+    uint16_t wRoomNumber;   // 105 or 102 offline; read by the table game
+    uint16_t wServiceType;  // SERVICE_TYPE_ bits
     uint16_t wTableCount;
-    uint16_t wRevenueRate;    // per mille
-    uint32_t dwRoomFlags;     // ROOM_FLAG_ bits
+    uint16_t wRevenueRate;  // per mille
+    uint32_t dwRoomFlags;   // ROOM_FLAG_ bits
     int32_t lCellScore;
     int32_t lMinScore;
-    int32_t lRestrictScore;   // score limit; 0 or negative = none
+    int32_t lRestrictScore;  // score limit; 0 or negative = none
 };
 static_assert(sizeof(tagGameServiceOption) == 28);
 
@@ -60,8 +60,8 @@ struct tagTableFrameParameter {
 // One timer of the in-process transport.
 struct tagTimerItem {
     uint32_t dwTimerID;
-    float fInterval;      // seconds
-    float fElapsed;       // seconds
+    float fInterval;         // seconds
+    float fElapsed;          // seconds
     uint32_t dwRepeatTimes;  // TIMER_REPEAT_FOREVER = forever
     uint32_t dwBindParameter;
 };

@@ -31,13 +31,11 @@ enum enScoreKind : int32_t {
     SCORE_KIND_PRESENT = 6,  // accepted, counts nothing
 };
 
-#pragma pack(push, 1)
-
-// Same layout inside the user data and on the wire.
+// Same layout inside the user data and on the wire (naturally aligned, no padding).
 struct tagUserScore {
-    int64_t lScore;        // offline play: the player's coins
+    int64_t lScore;  // offline play: the player's coins
     int64_t lGold;
-    int64_t lKeepValue;    // carried through, never changed here
+    int64_t lKeepValue;  // carried through, never changed here
     int32_t lWinCount;
     int32_t lLostCount;
     int32_t lDrawCount;
@@ -52,6 +50,9 @@ static_assert(offsetof(tagUserScore, lLostCount) == 28);
 static_assert(offsetof(tagUserScore, lDrawCount) == 32);
 static_assert(offsetof(tagUserScore, lFleeCount) == 36);
 static_assert(offsetof(tagUserScore, lTitlePoints) == 40);
+static_assert(alignof(tagUserScore) == 8);
+
+#pragma pack(push, 1)
 
 // The user's table rule, as the set-rule message carries it (58 bytes).
 struct tagUserRule {
@@ -69,7 +70,7 @@ static_assert(offsetof(tagUserRule, dwRuleValues) == 9);
 static_assert(offsetof(tagUserRule, szRuleText) == 25);
 
 struct tagScoreInfo {
-    int64_t lScore;    // score change
+    int64_t lScore;  // score change
     int64_t lRevenue;
     enScoreKind ScoreKind;
 };
