@@ -95,9 +95,9 @@ void Director::frame(const float dt) {
     MainThreadQueue::shared().drain();
     ++m_frameCount;
     if (m_background || m_ended) return;
+    m_elapsed += step;  // handlers of this frame see its end time
     m_scheduler.tick(step);
     m_actions.tick(step);
-    m_elapsed += step;
     applyChanges();
     if (Node* top = runningScene()) SceneRenderer::render(*top, *drawSink(), kDesignSize);
 }
