@@ -10,7 +10,9 @@ std::shared_ptr<ImageView> ImageView::create(const std::string& picture) {
     return i;
 }
 
-ImageView::ImageView() { setAnchor({0.5f, 0.5f}); }
+ImageView::ImageView() {
+    setAnchor({0.5f, 0.5f});
+}
 
 void ImageView::setPicture(const std::string& picture) {
     m_picture = Picture::resolve(picture);

@@ -36,14 +36,17 @@ constexpr size_t kMaxString = 64 * 1024;
 
 const std::set<std::string>& knownKeys() {
     static const std::set<std::string> keys = {
-        "type", "name", "tag", "pos", "anchor", "size", "scale", "rotation", "visible", "color",
-        "opacity", "flipX", "flipY", "z", "clip", "children", "touch", "enabled", "bright",
-        "swallow", "onClick", "onEvent", "onTouch", "picture", "source", "slice", "text",
-        "fontSize", "font", "box", "align", "valign", "wrap", "cell", "first", "normal",
-        "pressed", "disabled", "title", "titleColor", "titleSize", "boxPicture", "boxSelected",
-        "mark", "boxDisabled", "markDisabled", "selected", "direction", "inner", "margin",
-        "gravity", "model", "placeholder", "placeholderColor", "maxLength", "password", "percent",
-        "fromRight", "bgColor", "bgOpacity", "bgPicture", "blocks", "comment"};
+        "type",        "name",     "tag",         "pos",          "anchor",      "size",
+        "scale",       "rotation", "visible",     "color",        "opacity",     "flipX",
+        "flipY",       "z",        "clip",        "children",     "touch",       "enabled",
+        "bright",      "swallow",  "onClick",     "onEvent",      "onTouch",     "picture",
+        "source",      "slice",    "text",        "fontSize",     "font",        "box",
+        "align",       "valign",   "wrap",        "cell",         "first",       "normal",
+        "pressed",     "disabled", "title",       "titleColor",   "titleSize",   "boxPicture",
+        "boxSelected", "mark",     "boxDisabled", "markDisabled", "selected",    "direction",
+        "inner",       "margin",   "gravity",     "model",        "placeholder", "placeholderColor",
+        "maxLength",   "password", "percent",     "fromRight",    "bgColor",     "bgOpacity",
+        "bgPicture",   "blocks",   "comment"};
     return keys;
 }
 
@@ -71,13 +74,15 @@ public:
         node->setName(name);
         if (!common(*node, v, where)) return nullptr;
         if (auto* w = dynamic_cast<Widget*>(node.get()); w && !widget(*w, v, where)) return nullptr;
-        if (auto* m = dynamic_cast<MenuItem*>(node.get()); m && !menuItem(*m, v, where)) return nullptr;
+        if (auto* m = dynamic_cast<MenuItem*>(node.get()); m && !menuItem(*m, v, where))
+            return nullptr;
 
         if (v.HasMember("children")) {
             const Json& kids = v["children"];
             if (!kids.IsArray()) return fail(where, "\"children\" must be a list");
             for (rapidjson::SizeType i = 0; i < kids.Size(); ++i) {
-                NodePtr child = build(kids[i], path + "/children[" + std::to_string(i) + "]", depth + 1);
+                NodePtr child =
+                    build(kids[i], path + "/children[" + std::to_string(i) + "]", depth + 1);
                 if (!child) return nullptr;
                 if (auto* list = dynamic_cast<ListView*>(node.get())) {
                     if (!list->pushBack(child)) return fail(where, "too many list items");
@@ -113,32 +118,36 @@ private:
         out.assign(s.GetString(), s.GetStringLength());
         return true;
     }
-    bool num(const Json& v, const char* key, const std::string& where, float& out, double lo = -kMaxCoord,
-             double hi = kMaxCoord) {
+    bool num(const Json& v, const char* key, const std::string& where, float& out,
+             double lo = -kMaxCoord, double hi = kMaxCoord) {
         if (!v.HasMember(key)) return true;
         const Json& n = v[key];
-        if (!n.IsNumber() || !std::isfinite(n.GetDouble()) || n.GetDouble() < lo || n.GetDouble() > hi)
+        if (!n.IsNumber() || !std::isfinite(n.GetDouble()) || n.GetDouble() < lo ||
+            n.GetDouble() > hi)
             return fail(where, std::string("\"") + key + "\" must be a number in range"), false;
         out = static_cast<float>(n.GetDouble());
         return true;
     }
-    bool integer(const Json& v, const char* key, const std::string& where, int& out, int lo, int hi) {
+    bool integer(const Json& v, const char* key, const std::string& where, int& out, int lo,
+                 int hi) {
         if (!v.HasMember(key)) return true;
         const Json& n = v[key];
         if (!n.IsInt() || n.GetInt() < lo || n.GetInt() > hi)
-            return fail(where, std::string("\"") + key + "\" must be a whole number in range"), false;
+            return fail(where, std::string("\"") + key + "\" must be a whole number in range"),
+                   false;
         out = n.GetInt();
         return true;
     }
     bool boolean(const Json& v, const char* key, const std::string& where, bool& out) {
         if (!v.HasMember(key)) return true;
-        if (!v[key].IsBool()) return fail(where, std::string("\"") + key + "\" must be true or false"), false;
+        if (!v[key].IsBool())
+            return fail(where, std::string("\"") + key + "\" must be true or false"), false;
         out = v[key].GetBool();
         return true;
     }
     // A list of n numbers.
-    bool nums(const Json& v, const char* key, const std::string& where, float* out, const unsigned n,
-              bool& present, double lo = -kMaxCoord, double hi = kMaxCoord) {
+    bool nums(const Json& v, const char* key, const std::string& where, float* out,
+              const unsigned n, bool& present, double lo = -kMaxCoord, double hi = kMaxCoord) {
         present = v.HasMember(key);
         if (!present) return true;
         const Json& a = v[key];
@@ -149,18 +158,22 @@ private:
             if (ok) out[i] = static_cast<float>(a[i].GetDouble());
         }
         if (!ok)
-            return fail(where, std::string("\"") + key + "\" must be a list of " + std::to_string(n) +
-                                   " numbers in range"),
+            return fail(where, std::string("\"") + key + "\" must be a list of " +
+                                   std::to_string(n) + " numbers in range"),
                    false;
         return true;
     }
-    bool color(const Json& v, const char* key, const std::string& where, Color3& out, bool& present) {
+    bool color(const Json& v, const char* key, const std::string& where, Color3& out,
+               bool& present) {
         float c[3];
         if (!nums(v, key, where, c, 3, present, 0, 255)) return false;
-        if (present) out = {static_cast<uint8_t>(c[0]), static_cast<uint8_t>(c[1]), static_cast<uint8_t>(c[2])};
+        if (present)
+            out = {static_cast<uint8_t>(c[0]), static_cast<uint8_t>(c[1]),
+                   static_cast<uint8_t>(c[2])};
         return true;
     }
-    bool sizeOf(const Json& v, const char* key, const std::string& where, Size& out, bool& present) {
+    bool sizeOf(const Json& v, const char* key, const std::string& where, Size& out,
+                bool& present) {
         float s[2];
         if (!nums(v, key, where, s, 2, present, 0, kMaxCoord)) return false;
         if (present) out = {s[0], s[1]};
@@ -182,7 +195,8 @@ private:
                 out = static_cast<int>(i);
                 return true;
             }
-        return fail(where, std::string("\"") + key + "\" has an unknown value \"" + s + "\""), false;
+        return fail(where, std::string("\"") + key + "\" has an unknown value \"" + s + "\""),
+               false;
     }
 
     bool textProps(const Json& v, const std::string& where, std::string& text, float& fontSize,
@@ -219,7 +233,8 @@ private:
                 Color3 c = colors::kBlack;
                 bool has = false;
                 float alpha = 255;
-                if (!color(v, "bgColor", where, c, has) || !num(v, "bgOpacity", where, alpha, 0, 255))
+                if (!color(v, "bgColor", where, c, has) ||
+                    !num(v, "bgOpacity", where, alpha, 0, 255))
                     return nullptr;
                 layer = ColorLayer::create(c, static_cast<uint8_t>(alpha));
             }
@@ -247,7 +262,8 @@ private:
             bool hasBox = false, wrap = true;
             HAlign h = HAlign::Left;
             VAlign va = VAlign::Top;
-            if (!textProps(v, where, text, fontSize, font, box, hasBox, h, va, wrap)) return nullptr;
+            if (!textProps(v, where, text, fontSize, font, box, hasBox, h, va, wrap))
+                return nullptr;
             if (type == "Label") {
                 auto l = Label::create(text, fontSize, font);
                 l->setWrap(wrap);
@@ -270,8 +286,10 @@ private:
                 !nums(v, "cell", where, cell, 2, hasCell, 1, 4096))
                 return nullptr;
             if (!hasCell || first.size() != 1)
-                return fail(where, "a digit label needs \"cell\" [w, h] and a one-character \"first\"");
-            return DigitLabel::create(text, picture, static_cast<int>(cell[0]), static_cast<int>(cell[1]), first[0]);
+                return fail(where,
+                            "a digit label needs \"cell\" [w, h] and a one-character \"first\"");
+            return DigitLabel::create(text, picture, static_cast<int>(cell[0]),
+                                      static_cast<int>(cell[1]), first[0]);
         }
         if (type == "Menu") return Menu::create();
         if (type == "MenuItem") {
@@ -337,14 +355,16 @@ private:
             } else {
                 auto l = std::make_shared<ListView>();
                 float margin = 0, gravity = 0.5f;
-                if (!num(v, "margin", where, margin, 0, kMaxCoord) || !num(v, "gravity", where, gravity, 0, 1))
+                if (!num(v, "margin", where, margin, 0, kMaxCoord) ||
+                    !num(v, "gravity", where, gravity, 0, 1))
                     return nullptr;
                 l->setMargin(margin);
                 l->setGravity(gravity);
                 s = l;
             }
             int dir = 0;
-            if (!choice(v, "direction", where, {"vertical", "horizontal", "both"}, dir)) return nullptr;
+            if (!choice(v, "direction", where, {"vertical", "horizontal", "both"}, dir))
+                return nullptr;
             s->setDirection(static_cast<ScrollDirection>(dir));
             return s;
         }
@@ -355,8 +375,10 @@ private:
             bool password = false, hasColor = false;
             Color3 pc;
             if (!str(v, "placeholder", where, placeholder) || !str(v, "text", where, text) ||
-                !num(v, "fontSize", where, fontSize, 1, 512) || !num(v, "maxLength", where, maxLength, 0, 4096) ||
-                !boolean(v, "password", where, password) || !color(v, "placeholderColor", where, pc, hasColor))
+                !num(v, "fontSize", where, fontSize, 1, 512) ||
+                !num(v, "maxLength", where, maxLength, 0, 4096) ||
+                !boolean(v, "password", where, password) ||
+                !color(v, "placeholderColor", where, pc, hasColor))
                 return nullptr;
             auto t = TextField::create(placeholder, fontSize);
             t->setMaxLength(static_cast<size_t>(maxLength));
@@ -368,7 +390,8 @@ private:
         if (type == "LoadingBar") {
             float percent = 100;
             bool fromRight = false;
-            if (!num(v, "percent", where, percent, 0, 100) || !boolean(v, "fromRight", where, fromRight))
+            if (!num(v, "percent", where, percent, 0, 100) ||
+                !boolean(v, "fromRight", where, fromRight))
                 return nullptr;
             auto b = LoadingBar::create(picture, percent);
             if (fromRight) b->setDirection(LoadingBar::Direction::RightToLeft);
@@ -408,10 +431,11 @@ private:
                 n.setScale(s[0], s[1]);
             }
         }
-        if (!num(v, "rotation", where, rotation, -36000, 36000) || !boolean(v, "visible", where, visible) ||
-            !num(v, "opacity", where, opacity, 0, 255) || !boolean(v, "flipX", where, flipX) ||
-            !boolean(v, "flipY", where, flipY) || !integer(v, "z", where, z, -100000, 100000) ||
-            !boolean(v, "clip", where, clip) || !color(v, "color", where, c, has))
+        if (!num(v, "rotation", where, rotation, -36000, 36000) ||
+            !boolean(v, "visible", where, visible) || !num(v, "opacity", where, opacity, 0, 255) ||
+            !boolean(v, "flipX", where, flipX) || !boolean(v, "flipY", where, flipY) ||
+            !integer(v, "z", where, z, -100000, 100000) || !boolean(v, "clip", where, clip) ||
+            !color(v, "color", where, c, has))
             return false;
         n.setRotation(rotation);
         n.setVisible(visible);
@@ -474,7 +498,8 @@ private:
         float titleSize = 24;
         bool enabled = true;
         if (!str(v, "onClick", where, click) || !str(v, "title", where, title) ||
-            !num(v, "titleSize", where, titleSize, 1, 512) || !boolean(v, "enabled", where, enabled))
+            !num(v, "titleSize", where, titleSize, 1, 512) ||
+            !boolean(v, "enabled", where, enabled))
             return false;
         m.setEnabled(enabled);
         if (!title.empty()) m.setTitle(title, titleSize);
@@ -520,11 +545,13 @@ LayoutResult LayoutLoader::parse(const std::string_view text, const std::string&
     rapidjson::Document doc;
     doc.Parse<rapidjson::kParseIterativeFlag>(text.data(), text.size());
     if (doc.HasParseError()) {
-        result.error = file + ": not valid JSON (" + rapidjson::GetParseError_En(doc.GetParseError()) +
-                       " at " + lineAndColumn(text, doc.GetErrorOffset()) + ")";
+        result.error = file + ": not valid JSON (" +
+                       rapidjson::GetParseError_En(doc.GetParseError()) + " at " +
+                       lineAndColumn(text, doc.GetErrorOffset()) + ")";
         return result;
     }
-    if (!doc.IsObject() || !doc.HasMember("layout") || !doc["layout"].IsInt() || doc["layout"].GetInt() != 1) {
+    if (!doc.IsObject() || !doc.HasMember("layout") || !doc["layout"].IsInt() ||
+        doc["layout"].GetInt() != 1) {
         result.error = file + ": not a layout file (needs \"layout\": 1)";
         return result;
     }

@@ -24,13 +24,16 @@ void ListView::setGravity(const float g) {
     refresh();
 }
 
-bool ListView::pushBack(const NodePtr& item) { return insert(item, itemCount()); }
+bool ListView::pushBack(const NodePtr& item) {
+    return insert(item, itemCount());
+}
 
 bool ListView::insert(const NodePtr& item, size_t index) {
     if (!item || itemCount() >= kMaxItems) return false;
     index = std::min(index, itemCount());
     // Children keep their order of addition: rebuild the tail behind the new item.
-    std::vector<NodePtr> tail(children().begin() + static_cast<std::ptrdiff_t>(index), children().end());
+    std::vector<NodePtr> tail(children().begin() + static_cast<std::ptrdiff_t>(index),
+                              children().end());
     for (const auto& c : tail) removeChild(c.get(), false);
     addChild(item);
     for (const auto& c : tail) addChild(c);
@@ -61,9 +64,13 @@ int ListView::indexOf(const Node* item) const {
     return -1;
 }
 
-bool ListView::pushBackDefault() { return m_model && pushBack(m_model->clone()); }
+bool ListView::pushBackDefault() {
+    return m_model && pushBack(m_model->clone());
+}
 
-bool ListView::insertDefault(const size_t index) { return m_model && insert(m_model->clone(), index); }
+bool ListView::insertDefault(const size_t index) {
+    return m_model && insert(m_model->clone(), index);
+}
 
 void ListView::onSizeChanged() {
     ScrollView::onSizeChanged();
@@ -73,7 +80,8 @@ void ListView::onSizeChanged() {
 void ListView::refresh() {
     const bool vertical = direction() != ScrollDirection::Horizontal;
     float total = 0;
-    for (const auto& c : children()) total += vertical ? c->boundingBox().size.height : c->boundingBox().size.width;
+    for (const auto& c : children())
+        total += vertical ? c->boundingBox().size.height : c->boundingBox().size.width;
     if (!children().empty()) total += m_margin * static_cast<float>(children().size() - 1);
     const bool wasTop = offset().y <= size().height - innerSize().height + 0.5f;
     setInnerSize(vertical ? Size{size().width, total} : Size{total, size().height});

@@ -14,7 +14,9 @@ std::shared_ptr<LoadingBar> LoadingBar::create(const std::string& picture, const
     return b;
 }
 
-LoadingBar::LoadingBar() { setAnchor({0.5f, 0.5f}); }
+LoadingBar::LoadingBar() {
+    setAnchor({0.5f, 0.5f});
+}
 
 void LoadingBar::setPicture(const std::string& picture) {
     m_picture = Picture::resolve(picture);

@@ -16,12 +16,15 @@ PageView::PageView() {
     setTouchEnabled(true);
 }
 
-bool PageView::addPage(const NodePtr& page) { return insertPage(page, pageCount()); }
+bool PageView::addPage(const NodePtr& page) {
+    return insertPage(page, pageCount());
+}
 
 bool PageView::insertPage(const NodePtr& page, size_t index) {
     if (!page || pageCount() >= kMaxPages) return false;
     index = std::min(index, pageCount());
-    std::vector<NodePtr> tail(children().begin() + static_cast<std::ptrdiff_t>(index), children().end());
+    std::vector<NodePtr> tail(children().begin() + static_cast<std::ptrdiff_t>(index),
+                              children().end());
     for (const auto& c : tail) removeChild(c.get(), false);
     addChild(page);
     for (const auto& c : tail) addChild(c);
@@ -32,7 +35,8 @@ bool PageView::insertPage(const NodePtr& page, size_t index) {
 void PageView::removePage(const size_t index) {
     if (index >= pageCount()) return;
     removeChild(children()[index].get());
-    if (m_current >= pageCount() && m_current > 0) setCurrent(pageCount() == 0 ? 0 : pageCount() - 1);
+    if (m_current >= pageCount() && m_current > 0)
+        setCurrent(pageCount() == 0 ? 0 : pageCount() - 1);
     relayout();
 }
 

@@ -20,7 +20,8 @@ void Panel::setBackgroundColor(const Color3 color, const uint8_t opacity) {
     m_fill = Fill{color, opacity};
 }
 
-void Panel::setBackgroundPicture(const std::string& picture, const bool sliced, const Insets insets) {
+void Panel::setBackgroundPicture(const std::string& picture, const bool sliced,
+                                 const Insets insets) {
     m_picture = Picture::resolve(picture);
     m_sliced = sliced;
     m_insets = insets;

@@ -21,7 +21,9 @@ void ScrollView::setDirection(const ScrollDirection d) {
     setOffset(offset());
 }
 
-void ScrollView::onSizeChanged() { setInnerSize(m_inner); }
+void ScrollView::onSizeChanged() {
+    setInnerSize(m_inner);
+}
 
 void ScrollView::setInnerSize(const Size s) {
     const bool wasTop = offset().y <= size().height - m_inner.height + 0.5f;
@@ -46,11 +48,21 @@ void ScrollView::setOffset(const Vec2 o) {
     if (moved) fire(WidgetEvent::Scrolled);
 }
 
-void ScrollView::scrollBy(const Vec2 delta) { setOffset(offset() + delta); }
-void ScrollView::scrollToTop() { setOffset({offset().x, size().height - m_inner.height}); }
-void ScrollView::scrollToBottom() { setOffset({offset().x, 0}); }
-void ScrollView::scrollToLeft() { setOffset({0, offset().y}); }
-void ScrollView::scrollToRight() { setOffset({size().width - m_inner.width, offset().y}); }
+void ScrollView::scrollBy(const Vec2 delta) {
+    setOffset(offset() + delta);
+}
+void ScrollView::scrollToTop() {
+    setOffset({offset().x, size().height - m_inner.height});
+}
+void ScrollView::scrollToBottom() {
+    setOffset({offset().x, 0});
+}
+void ScrollView::scrollToLeft() {
+    setOffset({0, offset().y});
+}
+void ScrollView::scrollToRight() {
+    setOffset({size().width - m_inner.width, offset().y});
+}
 
 void ScrollView::scrollToPercentVertical(const float percent) {
     const float p = std::clamp(std::isfinite(percent) ? percent : 0, 0.0f, 100.0f) / 100.0f;
@@ -78,9 +90,10 @@ void ScrollView::intercept(const TouchPhase phase, const Touch& t, Widget* from)
         case TouchPhase::Moved: {
             if (!m_dragging) {
                 const Vec2 d = t.location - t.start;
-                const float along = m_direction == ScrollDirection::Vertical     ? std::fabs(d.y)
-                                    : m_direction == ScrollDirection::Horizontal ? std::fabs(d.x)
-                                                                                 : std::hypot(d.x, d.y);
+                const float along = m_direction == ScrollDirection::Vertical ? std::fabs(d.y)
+                                    : m_direction == ScrollDirection::Horizontal
+                                        ? std::fabs(d.x)
+                                        : std::hypot(d.x, d.y);
                 if (along < kDragThreshold) break;
                 m_dragging = true;
                 if (from) from->cancelPress();
@@ -105,8 +118,12 @@ bool ScrollView::onPress(const Touch& t) {
     return true;
 }
 
-void ScrollView::onDrag(const Touch& t) { intercept(TouchPhase::Moved, t, this); }
+void ScrollView::onDrag(const Touch& t) {
+    intercept(TouchPhase::Moved, t, this);
+}
 
-void ScrollView::onRelease(const Touch& t, bool) { intercept(TouchPhase::Ended, t, this); }
+void ScrollView::onRelease(const Touch& t, bool) {
+    intercept(TouchPhase::Ended, t, this);
+}
 
 }  // namespace engine

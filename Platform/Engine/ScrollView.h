@@ -49,7 +49,9 @@ protected:
     void onDrag(const Touch& t) override;
     void onRelease(const Touch& t, bool inside) override;
     // Hooks for the list and page views.
-    virtual void onDragEnded(const Touch&, bool dragged, Widget* from) { (void)dragged, (void)from; }
+    virtual void onDragEnded(const Touch&, bool dragged, Widget* from) {
+        (void)dragged, (void)from;
+    }
     virtual void onDragDelta(Vec2 delta);
 
 private:

@@ -45,6 +45,8 @@ void Text::setAlign(const HAlign h, const VAlign v) {
     m_layout.valign = v;
 }
 
-void Text::draw(RenderContext& ctx) const { m_layout.draw(ctx, size(), ctx.color()); }
+void Text::draw(RenderContext& ctx) const {
+    m_layout.draw(ctx, size(), ctx.color());
+}
 
 }  // namespace engine

@@ -43,7 +43,9 @@ std::string TextField::fitted(const std::string& text) const {
     return t;
 }
 
-void TextField::setText(const std::string& text) { m_text = fitted(text); }
+void TextField::setText(const std::string& text) {
+    m_text = fitted(text);
+}
 
 void TextField::setMaxLength(const size_t n) {
     m_maxLength = n;
@@ -67,9 +69,13 @@ void TextField::detach() {
     fire(WidgetEvent::TextDetached);
 }
 
-bool TextField::isAttached() const { return g_attached == this; }
+bool TextField::isAttached() const {
+    return g_attached == this;
+}
 
-TextField* TextField::attached() { return g_attached; }
+TextField* TextField::attached() {
+    return g_attached;
+}
 
 bool TextField::insertText(const std::string& text) {
     const std::string next = fitted(m_text + text);

@@ -4,7 +4,9 @@
 
 namespace engine {
 
-Widget::Widget() { listen(); }
+Widget::Widget() {
+    listen();
+}
 
 Widget::~Widget() = default;
 
@@ -20,7 +22,9 @@ Widget::Widget(const Widget& o)
     listen();
 }
 
-void Widget::setEnabled(const bool on) { m_enabled = on; }
+void Widget::setEnabled(const bool on) {
+    m_enabled = on;
+}
 
 void Widget::setSwallowTouches(const bool on) {
     m_swallow = on;

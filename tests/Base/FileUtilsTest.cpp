@@ -1,10 +1,9 @@
-#include "Base/FileUtils.h"
-
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
 
+#include "Base/FileUtils.h"
 #include "Base/Log.h"
 
 namespace {
@@ -12,7 +11,8 @@ namespace {
 class Files : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_root = std::filesystem::temp_directory_path() / ("zevad_files_" + std::to_string(::getpid()));
+        m_root =
+            std::filesystem::temp_directory_path() / ("zevad_files_" + std::to_string(::getpid()));
         std::filesystem::remove_all(m_root);
         write("update/res/a.txt", "new");
         write("base/res/a.txt", "old");

@@ -1,13 +1,12 @@
-#include "Engine/Actions.h"
-
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "EngineFixture.h"
+#include "Engine/Actions.h"
 #include "Engine/FrameCache.h"
 #include "Engine/Sprite.h"
 #include "Engine/TextureCache.h"
+#include "EngineFixture.h"
 
 using namespace engine;
 
@@ -26,28 +25,57 @@ struct EndCase {
 
 TEST_F(Actions, ReachEndStateExactlyAtTheirDuration) {
     const std::vector<EndCase> cases = {
-        {"moveTo", [] { return act::moveTo(0.5f, {300, 400}); }, 0.5f,
-         [](const Node& n) { return n.position() == Vec2(300, 400); }},
-        {"moveBy", [] { return act::moveBy(0.1f, {0, 20}); }, 0.1f,
-         [](const Node& n) { return n.position() == Vec2(100, 120); }},
+        {"moveTo",
+         [] {
+             return act::moveTo(0.5f, {300, 400});
+         },
+         0.5f, [](const Node& n) { return n.position() == Vec2(300, 400); }},
+        {"moveBy",
+         [] {
+             return act::moveBy(0.1f, {0, 20});
+         },
+         0.1f, [](const Node& n) { return n.position() == Vec2(100, 120); }},
         {"scaleTo", [] { return act::scaleTo(0.2f, 0.7f); }, 0.2f,
          [](const Node& n) { return n.scaleX() == 0.7f && n.scaleY() == 0.7f; }},
         {"rotateBy", [] { return act::rotateBy(0.3f, 360); }, 0.3f,
          [](const Node& n) { return n.rotation() == 360; }},
         {"fadeOut", [] { return act::fadeOut(1); }, 1,
          [](const Node& n) { return n.opacity() == 0; }},
-        {"tintTo", [] { return act::tintTo(0.4f, {126, 126, 126}); }, 0.4f,
-         [](const Node& n) { return n.color() == Color3{126, 126, 126}; }},
-        {"easeExpOut(moveTo)", [] { return act::easeExpOut(act::moveTo(0.5f, {1380, 100})); }, 0.5f,
-         [](const Node& n) { return n.position() == Vec2(1380, 100); }},
-        {"easeBounceOut(moveBy)", [] { return act::easeBounceOut(act::moveBy(0.8f, {0, 150})); }, 0.8f,
-         [](const Node& n) { return n.position() == Vec2(100, 250); }},
-        {"sequence", [] { return act::sequence({act::delay(0.5f), act::scaleTo(0.2f, 2), act::scaleTo(0.2f, 1), act::hide()}); },
+        {"tintTo",
+         [] {
+             return act::tintTo(0.4f, {126, 126, 126});
+         },
+         0.4f,
+         [](const Node& n) {
+             return n.color() == Color3{126, 126, 126};
+         }},
+        {"easeExpOut(moveTo)",
+         [] {
+             return act::easeExpOut(act::moveTo(0.5f, {1380, 100}));
+         },
+         0.5f, [](const Node& n) { return n.position() == Vec2(1380, 100); }},
+        {"easeBounceOut(moveBy)",
+         [] {
+             return act::easeBounceOut(act::moveBy(0.8f, {0, 150}));
+         },
+         0.8f, [](const Node& n) { return n.position() == Vec2(100, 250); }},
+        {"sequence",
+         [] {
+             return act::sequence(
+                 {act::delay(0.5f), act::scaleTo(0.2f, 2), act::scaleTo(0.2f, 1), act::hide()});
+         },
          0.9f, [](const Node& n) { return n.scaleX() == 1 && !n.isVisible(); }},
-        {"spawn", [] { return act::spawn({act::moveTo(0.3f, {690, 760}), act::scaleTo(0.2f, 0.245f)}); }, 0.3f,
+        {"spawn",
+         [] {
+             return act::spawn({act::moveTo(0.3f, {690, 760}), act::scaleTo(0.2f, 0.245f)});
+         },
+         0.3f,
          [](const Node& n) { return n.position() == Vec2(690, 760) && n.scaleX() == 0.245f; }},
-        {"repeat", [] { return act::repeat(act::moveBy(0.1f, {10, 0}), 3); }, 0.3f,
-         [](const Node& n) { return n.position() == Vec2(130, 100); }},
+        {"repeat",
+         [] {
+             return act::repeat(act::moveBy(0.1f, {10, 0}), 3);
+         },
+         0.3f, [](const Node& n) { return n.position() == Vec2(130, 100); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -74,8 +102,9 @@ TEST_F(Actions, SequenceRunsCallsAtTheirVirtualTimes) {
     auto node = Node::create();
     scene->addChild(node);
     std::vector<std::pair<std::string, double>> log;
-    node->runAction(act::sequence({act::delay(1), act::call([&] { log.emplace_back("a", director().elapsed()); }),
-                                   act::delay(1), act::call([&] { log.emplace_back("b", director().elapsed()); })}));
+    node->runAction(act::sequence(
+        {act::delay(1), act::call([&] { log.emplace_back("a", director().elapsed()); }),
+         act::delay(1), act::call([&] { log.emplace_back("b", director().elapsed()); })}));
     step(0.25f, 12);  // one long run of frames, 3 s in all
     ASSERT_EQ(log.size(), 2u);
     EXPECT_EQ(log[0].first, "a");
@@ -88,7 +117,8 @@ TEST_F(Actions, AFrameLongerThanTheActionStillEndsIt) {
     auto node = Node::create();
     scene->addChild(node);
     int calls = 0;
-    node->runAction(act::sequence({act::moveTo(0.1f, {5, 5}), act::call([&] { ++calls; }), act::fadeTo(0.1f, 10)}));
+    node->runAction(act::sequence(
+        {act::moveTo(0.1f, {5, 5}), act::call([&] { ++calls; }), act::fadeTo(0.1f, 10)}));
     step(5);
     EXPECT_EQ(node->position(), Vec2(5, 5));
     EXPECT_EQ(node->opacity(), 10);
@@ -107,7 +137,8 @@ TEST_F(Actions, ForeverKeepsGoingAndRemoveSelfEndsEverything) {
     auto gone = Node::create();
     scene->addChild(gone);
     bool after = false;
-    gone->runAction(act::sequence({act::delay(0.5f), act::removeSelf(), act::call([&] { after = true; })}));
+    gone->runAction(
+        act::sequence({act::delay(0.5f), act::removeSelf(), act::call([&] { after = true; })}));
     std::weak_ptr<Node> watch = gone;
     gone.reset();
     step(1);
@@ -127,7 +158,8 @@ TEST_F(Actions, EasingCurvesMeetTheirEnds) {
 TEST_F(Actions, AnimateShowsEachFrameInTurn) {
     writePng("ani.png", 60, 20);
     FrameCache::shared().addSheetText(
-        R"({"texture": "ani.png", "frames": {"f1": [0,0,20,20], "f2": [20,0,20,20], "f3": [40,0,20,20]}})", "ani.plist");
+        R"({"texture": "ani.png", "frames": {"f1": [0,0,20,20], "f2": [20,0,20,20], "f3": [40,0,20,20]}})",
+        "ani.plist");
     auto scene = runScene();
     auto sprite = Sprite::create("f1");
     scene->addChild(sprite);

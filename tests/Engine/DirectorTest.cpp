@@ -1,12 +1,11 @@
-#include "Engine/Director.h"
-
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "EngineFixture.h"
 #include "Engine/Actions.h"
+#include "Engine/Director.h"
 #include "Engine/MainThreadQueue.h"
+#include "EngineFixture.h"
 
 using namespace engine;
 
@@ -47,8 +46,8 @@ TEST_F(Scenes, APushedSceneCoversAndPausesTheOneBelow) {
     step(1);
     EXPECT_EQ(director().runningScene(), lobby.get());
     EXPECT_EQ(ticks, 3);
-    EXPECT_EQ(log, (std::vector<std::string>{"lobby:enter", "lobby:exit", "table:enter", "table:exit",
-                                             "lobby:enter"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"lobby:enter", "lobby:exit", "table:enter",
+                                             "table:exit", "lobby:enter"}));
     director().reset();  // the handlers write to this test's log
 }
 
@@ -76,8 +75,10 @@ TEST_F(Scenes, BackgroundStopsTimeAndSendsEvents) {
     int ticks = 0;
     scene->schedule("t", 1, [&](float) { ++ticks; });
     std::vector<std::string> events;
-    director().events().addCustomListener(kEventBackground, [&](const CustomEvent&) { events.push_back("bg"); });
-    director().events().addCustomListener(kEventForeground, [&](const CustomEvent&) { events.push_back("fg"); });
+    director().events().addCustomListener(kEventBackground,
+                                          [&](const CustomEvent&) { events.push_back("bg"); });
+    director().events().addCustomListener(kEventForeground,
+                                          [&](const CustomEvent&) { events.push_back("fg"); });
     director().enterBackground();
     int posted = 0;
     MainThreadQueue::shared().post([&] { ++posted; });
@@ -94,7 +95,8 @@ TEST_F(Scenes, MainThreadQueueRunsPostsFromOtherThreadsInTheFrame) {
     runScene();
     std::vector<int> order;
     std::thread worker([&] {
-        for (int i = 0; i < 100; ++i) MainThreadQueue::shared().post([&order, i] { order.push_back(i); });
+        for (int i = 0; i < 100; ++i)
+            MainThreadQueue::shared().post([&order, i] { order.push_back(i); });
     });
     worker.join();
     EXPECT_TRUE(order.empty());

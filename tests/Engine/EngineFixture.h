@@ -65,7 +65,8 @@ protected:
         std::string s("\x89PNG\r\n\x1a\n", 8);
         s += std::string("\0\0\0\x0dIHDR", 8);
         for (const uint32_t v : {w, h})
-            for (int shift = 24; shift >= 0; shift -= 8) s.push_back(static_cast<char>((v >> shift) & 0xFF));
+            for (int shift = 24; shift >= 0; shift -= 8)
+                s.push_back(static_cast<char>((v >> shift) & 0xFF));
         s += std::string("\x08\x06\0\0\0", 5);
         return s;
     }

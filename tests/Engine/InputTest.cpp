@@ -1,15 +1,14 @@
-#include "Engine/EventDispatcher.h"
-
 #include <string>
 #include <vector>
 
-#include "EngineFixture.h"
 #include "Engine/Button.h"
+#include "Engine/EventDispatcher.h"
 #include "Engine/Layer.h"
 #include "Engine/ListView.h"
 #include "Engine/Menu.h"
 #include "Engine/MenuItem.h"
 #include "Engine/Panel.h"
+#include "EngineFixture.h"
 
 using namespace engine;
 
@@ -47,8 +46,9 @@ TEST_F(Input, FrontListenersFirstAndSwallowingStopsTheSearch) {
     director().touchBegan({10, 10});
     director().touchMoved({20, 20});
     director().touchEnded({20, 20});
-    EXPECT_EQ(log, (std::vector<std::string>{"front:began", "middle:began", "back:began", "middle:moved",
-                                             "back:moved", "middle:ended", "back:ended"}));
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"front:began", "middle:began", "back:began", "middle:moved",
+                                        "back:moved", "middle:ended", "back:ended"}));
 
     log.clear();
     auto cover = Layer::create();
@@ -167,10 +167,15 @@ TEST_F(Input, CustomEventsByPriorityAndRemovedByNameOrOwner) {
     auto scene = runScene();
     auto& events = director().events();
     std::vector<std::string> log;
-    events.addCustomListener("pay", [&](const CustomEvent&) { log.push_back("late"); }, 10);
-    events.addCustomListener("pay", [&](const CustomEvent& e) { log.push_back("first:" + std::any_cast<std::string>(e.data)); }, -1);
+    events.addCustomListener(
+        "pay", [&](const CustomEvent&) { log.push_back("late"); }, 10);
+    events.addCustomListener(
+        "pay",
+        [&](const CustomEvent& e) { log.push_back("first:" + std::any_cast<std::string>(e.data)); },
+        -1);
     auto owner = Node::create();
-    events.addCustomListener("pay", [&](const CustomEvent&) { log.push_back("owned"); }, 0, owner.get());
+    events.addCustomListener(
+        "pay", [&](const CustomEvent&) { log.push_back("owned"); }, 0, owner.get());
     EXPECT_EQ(events.dispatchCustom("pay", std::string("ok")), 3u);
     EXPECT_EQ(log, (std::vector<std::string>{"first:ok", "owned", "late"}));
 
@@ -179,7 +184,8 @@ TEST_F(Input, CustomEventsByPriorityAndRemovedByNameOrOwner) {
     events.dispatchCustom("pay", std::string("again"));
     EXPECT_EQ(log, (std::vector<std::string>{"first:again", "late"}));
 
-    const int stopper = events.addCustomListener("pay", [&](const CustomEvent& e) { e.stop(); }, -5);
+    const int stopper = events.addCustomListener(
+        "pay", [&](const CustomEvent& e) { e.stop(); }, -5);
     EXPECT_EQ(events.dispatchCustom("pay", std::string()), 1u);
     events.removeCustomListener(stopper);
     events.removeCustomListeners("pay");

@@ -1,17 +1,16 @@
-#include "Engine/LayoutLoader.h"
-
 #include <string>
 #include <vector>
 
-#include "EngineFixture.h"
 #include "Engine/Button.h"
 #include "Engine/CheckBox.h"
 #include "Engine/DigitLabel.h"
+#include "Engine/LayoutLoader.h"
 #include "Engine/ListView.h"
 #include "Engine/PageView.h"
 #include "Engine/Panel.h"
 #include "Engine/Text.h"
 #include "Engine/TextField.h"
+#include "EngineFixture.h"
 
 using namespace engine;
 
@@ -52,7 +51,9 @@ TEST_F(Layouts, BuildTheNamedTreeAndBindHandlers) {
     CallbackRegistry callbacks;
     callbacks.onClick("onHint", [&](Node& sender) { hints += sender.tag(); })
         .onEvent("onTab", [&](Node&, WidgetEvent e) { tabs.push_back(e); })
-        .onEvent("onPage", [&](Node& sender, WidgetEvent) { pages.push_back(static_cast<PageView&>(sender).currentPage()); });
+        .onEvent("onPage", [&](Node& sender, WidgetEvent) {
+            pages.push_back(static_cast<PageView&>(sender).currentPage());
+        });
     writeFile("res/Game/GameTable.json", kTable);
     LayoutResult r = LayoutLoader::load("res/Game/GameTable.json", callbacks);
     ASSERT_TRUE(r.ok()) << r.error;
@@ -84,7 +85,8 @@ TEST_F(Layouts, BuildTheNamedTreeAndBindHandlers) {
     EXPECT_EQ(hints, 2);
     director().tap({100, 700});
     director().tap({100, 700});
-    EXPECT_EQ(tabs, (std::vector<WidgetEvent>{WidgetEvent::CheckSelected, WidgetEvent::CheckUnselected}));
+    EXPECT_EQ(tabs,
+              (std::vector<WidgetEvent>{WidgetEvent::CheckSelected, WidgetEvent::CheckUnselected}));
 
     auto* list = root.find<ListView>("commonView");
     ASSERT_NE(list, nullptr);
@@ -116,13 +118,18 @@ TEST_F(Layouts, MalformedFilesGiveAClearErrorNamingTheFile) {
         {"broken JSON", R"({"layout": 1, "root": {"type": "Panel",)", "not valid JSON"},
         {"not a layout", R"({"root": {"type": "Panel"}})", "not a layout file"},
         {"no root", R"({"layout": 1})", "needs a \"root\""},
-        {"unknown type", R"({"layout": 1, "root": {"type": "Panel", "children": [{"type": "Buton", "name": "b"}]}})",
+        {"unknown type",
+         R"({"layout": 1, "root": {"type": "Panel", "children": [{"type": "Buton", "name": "b"}]}})",
          "root/children[0] (b): unknown type \"Buton\""},
-        {"bad position", R"({"layout": 1, "root": {"type": "Node", "pos": [1, "x"]}})", "\"pos\" must be a list of 2"},
+        {"bad position", R"({"layout": 1, "root": {"type": "Node", "pos": [1, "x"]}})",
+         "\"pos\" must be a list of 2"},
         {"huge size", R"({"layout": 1, "root": {"type": "Node", "size": [1e30, 5]}})", "\"size\""},
-        {"children not a list", R"({"layout": 1, "root": {"type": "Node", "children": {}}})", "\"children\" must be a list"},
-        {"digit label without cells", R"({"layout": 1, "root": {"type": "DigitLabel", "picture": "d.png"}})", "needs \"cell\""},
-        {"bad direction", R"({"layout": 1, "root": {"type": "ListView", "direction": "up"}})", "unknown value \"up\""},
+        {"children not a list", R"({"layout": 1, "root": {"type": "Node", "children": {}}})",
+         "\"children\" must be a list"},
+        {"digit label without cells",
+         R"({"layout": 1, "root": {"type": "DigitLabel", "picture": "d.png"}})", "needs \"cell\""},
+        {"bad direction", R"({"layout": 1, "root": {"type": "ListView", "direction": "up"}})",
+         "unknown value \"up\""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -150,7 +157,8 @@ TEST_F(Layouts, AMissingOrBrokenLayoutLeavesTheScreenUsable) {
 
 TEST_F(Layouts, UnknownKeysAndHandlersAreWarnings) {
     const LayoutResult r = LayoutLoader::parse(
-        R"({"layout": 1, "root": {"type": "Button", "name": "b", "colour": [1,2,3], "onClick": "nobody"}})", "w.json");
+        R"({"layout": 1, "root": {"type": "Button", "name": "b", "colour": [1,2,3], "onClick": "nobody"}})",
+        "w.json");
     ASSERT_TRUE(r.ok()) << r.error;
     ASSERT_EQ(r.warnings.size(), 2u);
     EXPECT_NE(r.warnings[0].find("unknown key \"colour\""), std::string::npos);

@@ -1,11 +1,10 @@
-#include "Engine/Node.h"
-
 #include <cmath>
 
-#include "EngineFixture.h"
 #include "Engine/Actions.h"
 #include "Engine/Label.h"
+#include "Engine/Node.h"
 #include "Engine/Sprite.h"
+#include "EngineFixture.h"
 
 using namespace engine;
 
@@ -18,7 +17,9 @@ NodePtr named(const std::string& name, const int tag = Node::kNoTag) {
     return n;
 }
 
-bool near(const Vec2 a, const Vec2 b) { return std::fabs(a.x - b.x) < 1e-3f && std::fabs(a.y - b.y) < 1e-3f; }
+bool near(const Vec2 a, const Vec2 b) {
+    return std::fabs(a.x - b.x) < 1e-3f && std::fabs(a.y - b.y) < 1e-3f;
+}
 
 }  // namespace
 
@@ -76,7 +77,7 @@ TEST_F(NodeTree, GeometryFollowsAnchorScaleAndRotation) {
     EXPECT_FLOAT_EQ(box.minX(), 200 - 197 / 4.0f);
     EXPECT_FLOAT_EQ(box.minY(), 134 - 268 / 4.0f);
     EXPECT_FLOAT_EQ(box.size.width, 98.5f);
-    EXPECT_TRUE(card->containsWorldPoint({300, 184}));      // the centre in design space
+    EXPECT_TRUE(card->containsWorldPoint({300, 184}));        // the centre in design space
     EXPECT_FALSE(card->containsWorldPoint({300 + 50, 184}));  // just past the right edge
     EXPECT_TRUE(near(card->toNodeSpace({300, 184}), {98.5f, 134}));
     EXPECT_TRUE(near(card->toWorldSpace({0, 0}), {300 - 49.25f, 184 - 67}));

@@ -1,12 +1,11 @@
-#include "Engine/HeadlessBackend.h"
-
-#include "EngineFixture.h"
 #include "Engine/ClipNode.h"
 #include "Engine/ColorLayer.h"
 #include "Engine/DigitLabel.h"
+#include "Engine/HeadlessBackend.h"
 #include "Engine/Label.h"
 #include "Engine/NineSlice.h"
 #include "Engine/Sprite.h"
+#include "EngineFixture.h"
 
 using namespace engine;
 
@@ -15,8 +14,9 @@ using Drawing = EngineTest;
 TEST_F(Drawing, SpritesFromFramesLandWhereTheyArePlaced) {
     writePng("Game/sprGameCard.png", 400, 300);
     std::string error;
-    writeFile("Game/sprGameCard.plist",
-              R"({"texture": "sprGameCard.png", "frames": {"bCardBack.png": [0, 0, 197, 268], "bCardFront.png": [197, 0, 197, 268]}})");
+    writeFile(
+        "Game/sprGameCard.plist",
+        R"({"texture": "sprGameCard.png", "frames": {"bCardBack.png": [0, 0, 197, 268], "bCardFront.png": [197, 0, 197, 268]}})");
     ASSERT_TRUE(FrameCache::shared().addSheet("Game/sprGameCard.plist", &error)) << error;
     auto scene = runScene();
     auto card = Sprite::create("bCardBack.png");
@@ -119,6 +119,6 @@ TEST_F(Drawing, NineSliceKeepsCorners) {
     for (const auto& r : director().headless().records())
         if (r.nodeName == "bg") parts.push_back(&r);
     ASSERT_EQ(parts.size(), 9u);
-    EXPECT_EQ(parts[0]->rect, Rect(0, 90, 10, 10));   // top left corner
-    EXPECT_EQ(parts[4]->rect, Rect(10, 10, 280, 80)); // the centre stretches
+    EXPECT_EQ(parts[0]->rect, Rect(0, 90, 10, 10));    // top left corner
+    EXPECT_EQ(parts[4]->rect, Rect(10, 10, 280, 80));  // the centre stretches
 }

@@ -1,7 +1,6 @@
-#include "Engine/Scheduler.h"
-
 #include <vector>
 
+#include "Engine/Scheduler.h"
 #include "EngineFixture.h"
 
 using namespace engine;
@@ -24,8 +23,8 @@ TEST_F(Timers, FireTheRightNumberOfTimes) {
     const std::vector<TimerCase> cases = {
         {"every second for 5.5 s", 1, Node::kForever, 0, 0.5f, 11, 5},
         {"counted: 3 of them", 0.1f, 3, 0, 0.05f, 40, 3},
-        {"with a delay", 1, Node::kForever, 2, 0.5f, 10, 3},   // at 3, 4, 5
-        {"long frame catches up", 0.04f, 10, 0, 1, 1, 10},     // coin batches in one big frame
+        {"with a delay", 1, Node::kForever, 2, 0.5f, 10, 3},  // at 3, 4, 5
+        {"long frame catches up", 0.04f, 10, 0, 1, 1, 10},    // coin batches in one big frame
         {"every frame", 0, Node::kForever, 0, 0.016f, 7, 7},
         {"every frame after a delay", 0, Node::kForever, 1, 0.25f, 8, 5},
     };
@@ -36,7 +35,8 @@ TEST_F(Timers, FireTheRightNumberOfTimes) {
         auto node = Node::create();
         scene->addChild(node);
         int fired = 0;
-        node->schedule("t", c.interval, [&](float) { ++fired; }, c.count, c.delay);
+        node->schedule(
+            "t", c.interval, [&](float) { ++fired; }, c.count, c.delay);
         step(c.frame, c.frames);
         EXPECT_EQ(fired, c.expected);
     }

@@ -1,7 +1,6 @@
-#include "Engine/TextureCache.h"
-
-#include "EngineFixture.h"
 #include "Engine/Sprite.h"
+#include "Engine/TextureCache.h"
+#include "EngineFixture.h"
 
 using namespace engine;
 
@@ -17,7 +16,8 @@ TEST_F(Textures, AsyncLoadsArriveInTheFrameAndSkipGoneOwners) {
         got = t;
     });
     auto owner = std::make_shared<int>(0);
-    TextureCache::shared().loadAsync("res/headPic/1.png", [&](const TexturePtr&) { ++delivered; }, owner);
+    TextureCache::shared().loadAsync(
+        "res/headPic/1.png", [&](const TexturePtr&) { ++delivered; }, owner);
     TextureCache::shared().waitForLoads();
     EXPECT_EQ(delivered, 0);  // not before the frame
     owner.reset();
@@ -38,7 +38,9 @@ TEST_F(Textures, PicturesFromBytesAndBadInput) {
     EXPECT_EQ(Sprite::fromTexture(t)->size(), Size(48, 66));
     EXPECT_EQ(TextureCache::shared().addFromBytes("x", {1, 2, 3}), nullptr);
     std::string huge = pngHeader(1u << 20, 10);
-    EXPECT_EQ(TextureCache::shared().addFromBytes("x", std::vector<uint8_t>(huge.begin(), huge.end())), nullptr);
+    EXPECT_EQ(
+        TextureCache::shared().addFromBytes("x", std::vector<uint8_t>(huge.begin(), huge.end())),
+        nullptr);
     EXPECT_TRUE(TextureCache::shared().get("../etc/passwd")->missing);
 }
 
@@ -48,9 +50,11 @@ TEST_F(Textures, MalformedFrameSheetsAddNothing) {
         const char* text;
         const char* expected;
     };
-    for (const Case& c : {Case{"{", "not a frame sheet"}, Case{R"({"frames": {}})", "needs \"texture\""},
-                          Case{R"({"texture": "s.png", "frames": {"a": [0, 0, 10]}})", "needs [x, y, w, h]"},
-                          Case{R"({"texture": "s.png", "frames": {"ok": [0,0,1,1], "b": [90, 90, 20, 20]}})", "outside"}}) {
+    for (const Case& c :
+         {Case{"{", "not a frame sheet"}, Case{R"({"frames": {}})", "needs \"texture\""},
+          Case{R"({"texture": "s.png", "frames": {"a": [0, 0, 10]}})", "needs [x, y, w, h]"},
+          Case{R"({"texture": "s.png", "frames": {"ok": [0,0,1,1], "b": [90, 90, 20, 20]}})",
+               "outside"}}) {
         std::string error;
         EXPECT_FALSE(FrameCache::shared().addSheetText(c.text, "sheet.plist", &error));
         EXPECT_NE(error.find("sheet.plist"), std::string::npos);
