@@ -11,7 +11,8 @@ namespace {
 
 constexpr long long kIntMin = INT_MIN;
 constexpr long long kIntMax = INT_MAX;
-constexpr unsigned kJsonFlags = rapidjson::kParseIterativeFlag | rapidjson::kParseValidateEncodingFlag;
+constexpr unsigned kJsonFlags =
+    rapidjson::kParseIterativeFlag | rapidjson::kParseValidateEncodingFlag;
 
 bool IsBlank(const char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
@@ -104,14 +105,18 @@ public:
     // Integers are digit strings in these files; a JSON number is a fault.
     JsonItem& Int(const char* name, int& out, const long long min = 0) {
         std::string_view raw;
-        if (stringMember(name, raw)) number(name, raw, min, out);
-        else out = 0;
+        if (stringMember(name, raw))
+            number(name, raw, min, out);
+        else
+            out = 0;
         return *this;
     }
     JsonItem& Text(const char* name, std::string& out) {
         std::string_view raw;
-        if (stringMember(name, raw)) text(name, raw, out);
-        else out.clear();
+        if (stringMember(name, raw))
+            text(name, raw, out);
+        else
+            out.clear();
         return *this;
     }
 
@@ -393,8 +398,8 @@ bool ConfigParser::ParseSignRewards(const std::string_view text,
     return true;
 }
 
-bool ConfigParser::ParseExchangeIcons(const std::string_view text,
-                                      std::map<int, std::string>& out, std::string& error) {
+bool ConfigParser::ParseExchangeIcons(const std::string_view text, std::map<int, std::string>& out,
+                                      std::string& error) {
     out.clear();
     tinyxml2::XMLDocument doc;
     const tinyxml2::XMLElement* root = nullptr;
@@ -418,8 +423,7 @@ bool ConfigParser::ParseExchangeIcons(const std::string_view text,
     return true;
 }
 
-bool ConfigParser::ParsePayLimits(const std::string_view text, PayLimits& out,
-                                  std::string& error) {
+bool ConfigParser::ParsePayLimits(const std::string_view text, PayLimits& out, std::string& error) {
     tinyxml2::XMLDocument doc;
     const tinyxml2::XMLElement* root = nullptr;
     if (!ParseXmlRoot(text, doc, root, error)) return false;

@@ -21,8 +21,8 @@
 
 class ConfigParser {
 public:
-    static constexpr size_t kMaxItems = 4096;       // per table
-    static constexpr size_t kMaxTextBytes = 4096;   // one name, path or description
+    static constexpr size_t kMaxItems = 4096;        // per table
+    static constexpr size_t kMaxTextBytes = 4096;    // one name, path or description
     static constexpr size_t kMaxFreeDrawTimes = 64;  // fixed free-draw times kept
 
     struct ShopGroups {

@@ -66,7 +66,7 @@ struct PayLimits {
 
 // A calendar moment as the web service's "getServerTime" answer gives it.
 struct ServerClockTime {
-    int nYear = 0;  // 0 means the service sent no time
+    int nYear = 0;   // 0 means the service sent no time
     int nMonth = 0;  // 1..12
     int nDay = 0;
     int nHour = 0;

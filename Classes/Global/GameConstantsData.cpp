@@ -46,8 +46,7 @@ std::optional<ShopPropInfo> FindById(const std::vector<ShopPropInfo>& list, cons
     return std::nullopt;
 }
 
-const ShopPropInfo* FindByAction(const std::vector<ShopPropInfo>& list,
-                                 const std::string& action) {
+const ShopPropInfo* FindByAction(const std::vector<ShopPropInfo>& list, const std::string& action) {
     for (const auto& item : list)
         if (item.strAction == action) return &item;
     return nullptr;
@@ -74,14 +73,22 @@ void GameConstantsData::initConstatnsData() {
 
 const char* GameConstantsData::tableFile(const Table table) {
     switch (table) {
-        case Table::BagProps: return "res/xml/bagProp.json";
-        case Table::ShopProps: return "res/xml/shopProp.xml";
-        case Table::SignRewards: return "res/xml/signProp.xml";
-        case Table::ExchangeIcons: return "res/xml/exchangeProp.xml";
-        case Table::GameBuy: return "res/xml/gameBuy.xml";
-        case Table::LobbyBuy: return "res/xml/lobbyBuy.xml";
-        case Table::PayLimits: return "res/xml/maxCanPay.xml";
-        case Table::Activities: return "res/xml/Config_activity.json";
+        case Table::BagProps:
+            return "res/xml/bagProp.json";
+        case Table::ShopProps:
+            return "res/xml/shopProp.xml";
+        case Table::SignRewards:
+            return "res/xml/signProp.xml";
+        case Table::ExchangeIcons:
+            return "res/xml/exchangeProp.xml";
+        case Table::GameBuy:
+            return "res/xml/gameBuy.xml";
+        case Table::LobbyBuy:
+            return "res/xml/lobbyBuy.xml";
+        case Table::PayLimits:
+            return "res/xml/maxCanPay.xml";
+        case Table::Activities:
+            return "res/xml/Config_activity.json";
     }
     return "";
 }
@@ -95,9 +102,10 @@ bool GameConstantsData::loadTable(const Table table) {
     }
     std::string text;
     if (!base::FileUtils::ReadText(name, text, kMaxFileBytes)) {
-        base::Log::Error("configuration file %s is unreadable or larger than %zu bytes; its "
-                         "table stays empty",
-                         name, kMaxFileBytes);
+        base::Log::Error(
+            "configuration file %s is unreadable or larger than %zu bytes; its "
+            "table stays empty",
+            name, kMaxFileBytes);
         return false;
     }
     return loadTableFromText(table, text, name);
@@ -109,7 +117,9 @@ bool GameConstantsData::loadTableFromText(const Table table, const std::string_v
     std::string error;
     bool ok = false;
     switch (table) {
-        case Table::BagProps: ok = ConfigParser::ParseBagProps(text, m_mapBagProp, error); break;
+        case Table::BagProps:
+            ok = ConfigParser::ParseBagProps(text, m_mapBagProp, error);
+            break;
         case Table::ShopProps: {
             ConfigParser::ShopGroups groups;
             ok = ConfigParser::ParseShopProps(text, groups, error);
@@ -126,9 +136,15 @@ bool GameConstantsData::loadTableFromText(const Table table, const std::string_v
         case Table::ExchangeIcons:
             ok = ConfigParser::ParseExchangeIcons(text, m_mapExchangeIcon, error);
             break;
-        case Table::GameBuy: ok = ConfigParser::ParseBuyList(text, m_vecGameBuy, error); break;
-        case Table::LobbyBuy: ok = ConfigParser::ParseBuyList(text, m_vecLobbyBuy, error); break;
-        case Table::PayLimits: ok = ConfigParser::ParsePayLimits(text, m_payLimits, error); break;
+        case Table::GameBuy:
+            ok = ConfigParser::ParseBuyList(text, m_vecGameBuy, error);
+            break;
+        case Table::LobbyBuy:
+            ok = ConfigParser::ParseBuyList(text, m_vecLobbyBuy, error);
+            break;
+        case Table::PayLimits:
+            ok = ConfigParser::ParsePayLimits(text, m_payLimits, error);
+            break;
         case Table::Activities:
             ok = ConfigParser::ParseActivities(text, m_mapActivity, error);
             break;
@@ -142,7 +158,9 @@ bool GameConstantsData::loadTableFromText(const Table table, const std::string_v
 
 void GameConstantsData::clearTable(const Table table) {
     switch (table) {
-        case Table::BagProps: m_mapBagProp.clear(); break;
+        case Table::BagProps:
+            m_mapBagProp.clear();
+            break;
         case Table::ShopProps:
             m_vecPropShop.clear();
             m_vecDiamondShop.clear();
@@ -150,12 +168,24 @@ void GameConstantsData::clearTable(const Table table) {
             m_vecVipShop.clear();
             m_vecOtherShop.clear();
             break;
-        case Table::SignRewards: m_vecSignReward.clear(); break;
-        case Table::ExchangeIcons: m_mapExchangeIcon.clear(); break;
-        case Table::GameBuy: m_vecGameBuy.clear(); break;
-        case Table::LobbyBuy: m_vecLobbyBuy.clear(); break;
-        case Table::PayLimits: m_payLimits = PayLimits(); break;
-        case Table::Activities: m_mapActivity.clear(); break;
+        case Table::SignRewards:
+            m_vecSignReward.clear();
+            break;
+        case Table::ExchangeIcons:
+            m_mapExchangeIcon.clear();
+            break;
+        case Table::GameBuy:
+            m_vecGameBuy.clear();
+            break;
+        case Table::LobbyBuy:
+            m_vecLobbyBuy.clear();
+            break;
+        case Table::PayLimits:
+            m_payLimits = PayLimits();
+            break;
+        case Table::Activities:
+            m_mapActivity.clear();
+            break;
     }
 }
 
@@ -257,8 +287,8 @@ bool GameConstantsData::doApplyServerTime(const ServerClockTime& server, const i
     // mktime moves a 31 April to 1 May: such a day is not a date either.
     if (serverTime == static_cast<std::time_t>(-1) || moment.tm_mday != server.nDay ||
         moment.tm_mon != server.nMonth - 1) {
-        base::Log::Warn("server time %d-%d-%d is not a date; clock difference kept",
-                        server.nYear, server.nMonth, server.nDay);
+        base::Log::Warn("server time %d-%d-%d is not a date; clock difference kept", server.nYear,
+                        server.nMonth, server.nDay);
         return false;
     }
     const int64_t delta = now - static_cast<int64_t>(serverTime);
@@ -271,8 +301,7 @@ bool GameConstantsData::doApplyServerTime(const ServerClockTime& server, const i
     return true;
 }
 
-bool GameConstantsData::doApplyServerTimeAnswer(const std::string_view answer,
-                                                const int64_t now) {
+bool GameConstantsData::doApplyServerTimeAnswer(const std::string_view answer, const int64_t now) {
     ServerClockTime server;
     std::string error;
     if (!ConfigParser::ParseServerTimeAnswer(answer, server, error)) {

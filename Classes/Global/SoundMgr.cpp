@@ -165,8 +165,7 @@ void SoundMgr::doPlayBackgroundMusic(const AudioSwitchGameEmotion track) {
             return;
         }
         // The calm track loops; the tense one plays once over the end of the hand.
-        if (m_player->playMusic(path, track == AudioSwitchGameEmotionNormal))
-            m_eBackground = track;
+        if (m_player->playMusic(path, track == AudioSwitchGameEmotionNormal)) m_eBackground = track;
         return;
     }
     if (path.empty()) {

@@ -1,5 +1,3 @@
-#include "Global/GameConstantsData.h"
-
 #include <gtest/gtest.h>
 
 #include <ctime>
@@ -8,6 +6,7 @@
 
 #include "ConfigFixture.h"
 #include "Global/ConfigParser.h"
+#include "Global/GameConstantsData.h"
 
 namespace {
 
@@ -35,17 +34,17 @@ protected:
 };
 
 TEST_F(GameConstantsDataTest, ItemsNotSwitchedOnAreAbsentFromEveryLookup) {
-    m_res.Write("res/xml/shopProp.xml",
-                "<Shop>" +
-                    Group("DiamonShop", ShopItem(1, "DiamondShop-On", 1) +
-                                            ShopItem(2, "DiamondShop-Off", 0) +
-                                            ShopItem(3, "DiamondShop-Two", 2)) +
-                    Group("VipShop", ShopItem(10, "DiamondShop-VipOff", 0)) +
-                    Group("PropShop", ShopItem(20, "PropShop-Off", -1) +
-                                          ShopItem(21, "PropShop-On", 1)) +
-                    Group("GlodShop", ShopItem(30, "GoldShop-Off", 0)) + "</Shop>");
-    const std::string buy = "<Buy>" + ShopItem(40, "LobbyBuy-On", 1) +
-                            ShopItem(41, "LobbyBuy-Off", 0) + "</Buy>";
+    m_res.Write(
+        "res/xml/shopProp.xml",
+        "<Shop>" +
+            Group("DiamonShop", ShopItem(1, "DiamondShop-On", 1) +
+                                    ShopItem(2, "DiamondShop-Off", 0) +
+                                    ShopItem(3, "DiamondShop-Two", 2)) +
+            Group("VipShop", ShopItem(10, "DiamondShop-VipOff", 0)) +
+            Group("PropShop", ShopItem(20, "PropShop-Off", -1) + ShopItem(21, "PropShop-On", 1)) +
+            Group("GlodShop", ShopItem(30, "GoldShop-Off", 0)) + "</Shop>");
+    const std::string buy =
+        "<Buy>" + ShopItem(40, "LobbyBuy-On", 1) + ShopItem(41, "LobbyBuy-Off", 0) + "</Buy>";
     m_res.Write("res/xml/lobbyBuy.xml", buy);
     m_res.Write("res/xml/gameBuy.xml", buy);
     ASSERT_TRUE(m_data.getShopPropConstantsData());
@@ -86,8 +85,7 @@ TEST_F(GameConstantsDataTest, ActionSearchGoesDiamondThenVipThenProp) {
         int expectedId;  // 0: not found
     };
     const Case cases[] = {
-        {"both", 5},     {"vipProp", 4},  {"propOnly", 2},
-        {"goldOnly", 0}, {"otherOnly", 0}, {"", 0},
+        {"both", 5}, {"vipProp", 4}, {"propOnly", 2}, {"goldOnly", 0}, {"otherOnly", 0}, {"", 0},
     };
     for (const auto& c : cases) {
         const auto item = m_data.getDiamondShopInfoByAction(c.action);
@@ -281,7 +279,7 @@ TEST_F(GameConstantsDataTest, FileReadingRules) {
 }
 
 TEST_F(GameConstantsDataTest, CopyFirstInSearchPathsWins) {
-    TempResources packaged;  // now first ...
+    TempResources packaged;    // now first ...
     TempResources downloaded;  // ... and this one ahead of it
     packaged.Write("res/xml/bagProp.json", R"([{"ID":"7","Name":"packaged"}])");
     downloaded.Write("res/xml/bagProp.json", R"([{"ID":"7","Name":"downloaded"}])");
@@ -337,19 +335,26 @@ TEST_F(GameConstantsDataTest, MalformedFilesLeaveTheirTableEmpty) {
          "<S><R><ID>1</ID><Gold>4294967296</Gold></R></S>"},
         {"exchange id not a number", Table::ExchangeIcons, goodExchange,
          "<E><I><ID>1.5</ID></I></E>"},
-        {"pay limit negative", Table::PayLimits, goodPay,
-         "<P><MaxSDKCanPay>-1</MaxSDKCanPay></P>"},
+        {"pay limit negative", Table::PayLimits, goodPay, "<P><MaxSDKCanPay>-1</MaxSDKCanPay></P>"},
     };
     const auto tableEmpty = [this](const Table table) {
         switch (table) {
-            case Table::BagProps: return m_data.getPropMap().empty();
-            case Table::ShopProps: return m_data.getMap("PropShop").empty();
-            case Table::GameBuy: return m_data.getGameBuyVec().empty();
-            case Table::LobbyBuy: return m_data.getLobbyBuyVec().empty();
-            case Table::SignRewards: return m_data.getSignRewardVec().empty();
-            case Table::ExchangeIcons: return m_data.getExchangeIconRes(1).empty();
-            case Table::PayLimits: return m_data.getPayLimits().nSMS == 0;
-            case Table::Activities: return m_data.getActivityMap().empty();
+            case Table::BagProps:
+                return m_data.getPropMap().empty();
+            case Table::ShopProps:
+                return m_data.getMap("PropShop").empty();
+            case Table::GameBuy:
+                return m_data.getGameBuyVec().empty();
+            case Table::LobbyBuy:
+                return m_data.getLobbyBuyVec().empty();
+            case Table::SignRewards:
+                return m_data.getSignRewardVec().empty();
+            case Table::ExchangeIcons:
+                return m_data.getExchangeIconRes(1).empty();
+            case Table::PayLimits:
+                return m_data.getPayLimits().nSMS == 0;
+            case Table::Activities:
+                return m_data.getActivityMap().empty();
         }
         return false;
     };
