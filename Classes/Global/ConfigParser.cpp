@@ -493,8 +493,9 @@ bool ConfigParser::ParseServerTimeAnswer(const std::string_view text, ServerCloc
         error = "the answer is not an object";
         return false;
     }
-    const auto info = doc.FindMember("info");
-    if (info == doc.MemberEnd() || !info->value.IsObject()) {
+    const rapidjson::Value& answer = doc;
+    const auto info = answer.FindMember("info");
+    if (info == answer.MemberEnd() || !info->value.IsObject()) {
         error = "the answer has no \"info\" object";
         return false;
     }
@@ -517,8 +518,9 @@ bool ConfigParser::ParseFixedFreeDrawAnswer(const std::string_view text, std::ve
         error = "the answer is not an object";
         return false;
     }
-    const auto info = doc.FindMember("info");
-    if (info == doc.MemberEnd() || !info->value.IsArray()) {
+    const rapidjson::Value& answer = doc;
+    const auto info = answer.FindMember("info");
+    if (info == answer.MemberEnd() || !info->value.IsArray()) {
         error = "the answer has no \"info\" array";
         return false;
     }
