@@ -115,7 +115,9 @@ std::string FileUtils::FullPath(const std::string& name) {
     return "";
 }
 
-bool FileUtils::Exists(const std::string& name) { return !FullPath(name).empty(); }
+bool FileUtils::Exists(const std::string& name) {
+    return !FullPath(name).empty();
+}
 
 bool FileUtils::ReadText(const std::string& name, std::string& out, const size_t maxBytes) {
     return ReadWhole(name, out, maxBytes);

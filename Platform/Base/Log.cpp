@@ -15,11 +15,16 @@ std::set<std::string> g_onceKeys;
 
 const char* LevelName(const LogLevel level) {
     switch (level) {
-        case LogLevel::Debug: return "debug";
-        case LogLevel::Info: return "info";
-        case LogLevel::Warn: return "warn";
-        case LogLevel::Error: return "error";
-        case LogLevel::Off: break;
+        case LogLevel::Debug:
+            return "debug";
+        case LogLevel::Info:
+            return "info";
+        case LogLevel::Warn:
+            return "warn";
+        case LogLevel::Error:
+            return "error";
+        case LogLevel::Off:
+            break;
     }
     return "";
 }
@@ -49,12 +54,12 @@ void Log::Write(const LogLevel level, const char* format, ...) {
     va_end(args);
 }
 
-#define ZEVAD_LOG_AT(name, level)               \
-    void Log::name(const char* format, ...) {   \
-        va_list args;                           \
-        va_start(args, format);                 \
-        EmitV(level, format, args);             \
-        va_end(args);                           \
+#define ZEVAD_LOG_AT(name, level)             \
+    void Log::name(const char* format, ...) { \
+        va_list args;                         \
+        va_start(args, format);               \
+        EmitV(level, format, args);           \
+        va_end(args);                         \
     }
 ZEVAD_LOG_AT(Debug, LogLevel::Debug)
 ZEVAD_LOG_AT(Info, LogLevel::Info)

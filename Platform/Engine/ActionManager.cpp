@@ -58,9 +58,9 @@ Action* ActionManager::byTag(const Node* target, const int tag) const {
 }
 
 size_t ActionManager::countFor(const Node* target) const {
-    return static_cast<size_t>(std::count_if(m_entries.begin(), m_entries.end(), [&](const auto& e) {
-        return !e->removed && e->target == target;
-    }));
+    return static_cast<size_t>(
+        std::count_if(m_entries.begin(), m_entries.end(),
+                      [&](const auto& e) { return !e->removed && e->target == target; }));
 }
 
 void ActionManager::tick(const float dt) {

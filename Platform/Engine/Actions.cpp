@@ -12,13 +12,17 @@ namespace {
 
 constexpr double kEpsilon = 1e-6;
 
-float lerp(const float a, const float b, const float t) { return a + (b - a) * t; }
+float lerp(const float a, const float b, const float t) {
+    return a + (b - a) * t;
+}
 
 template <typename Self>
 class Cloneable : public Action {
 public:
     using Action::Action;
-    ActionPtr clone() const override { return std::make_shared<Self>(static_cast<const Self&>(*this)); }
+    ActionPtr clone() const override {
+        return std::make_shared<Self>(static_cast<const Self&>(*this));
+    }
 };
 
 class MoveTo final : public Cloneable<MoveTo> {
@@ -115,7 +119,9 @@ private:
     std::function<void(Node&)> m_fn;
 };
 
-bool finite(const ActionPtr& a) { return a && a->duration() != Action::kEndless; }
+bool finite(const ActionPtr& a) {
+    return a && a->duration() != Action::kEndless;
+}
 
 std::vector<ActionPtr> keepFinite(std::vector<ActionPtr> parts, const char* what) {
     std::vector<ActionPtr> kept;
@@ -144,9 +150,13 @@ std::vector<ActionPtr> cloneAll(const std::vector<ActionPtr>& parts) {
 // boundaries, so the sequence takes exactly the sum of its parts.
 class Sequence final : public Action {
 public:
-    explicit Sequence(std::vector<ActionPtr> parts) : Action(total(parts)), m_parts(std::move(parts)) {}
+    explicit Sequence(std::vector<ActionPtr> parts)
+        : Action(total(parts)), m_parts(std::move(parts)) {}
     ActionPtr clone() const override { return std::make_shared<Sequence>(cloneAll(m_parts)); }
-    void onStart() override { m_next = 0; m_started = false; }
+    void onStart() override {
+        m_next = 0;
+        m_started = false;
+    }
     void onStop() override {
         if (m_started && m_next < m_parts.size()) m_parts[m_next]->stop();
     }
@@ -198,7 +208,8 @@ private:
 
 class Spawn final : public Action {
 public:
-    explicit Spawn(std::vector<ActionPtr> parts) : Action(longest(parts)), m_parts(std::move(parts)) {}
+    explicit Spawn(std::vector<ActionPtr> parts)
+        : Action(longest(parts)), m_parts(std::move(parts)) {}
     ActionPtr clone() const override { return std::make_shared<Spawn>(cloneAll(m_parts)); }
     void onStart() override {
         m_finished.assign(m_parts.size(), false);
@@ -241,7 +252,8 @@ private:
 class Repeat final : public Action {
 public:
     Repeat(ActionPtr inner, const int times)
-        : Action(inner->duration() * static_cast<float>(times)), m_inner(std::move(inner)),
+        : Action(inner->duration() * static_cast<float>(times)),
+          m_inner(std::move(inner)),
           m_times(times) {}
     ActionPtr clone() const override { return std::make_shared<Repeat>(m_inner->clone(), m_times); }
     void onStart() override {
@@ -327,7 +339,9 @@ public:
         : Cloneable(loops <= 0 ? kEndless
                                : frameTime * static_cast<float>(pictures.size()) *
                                      static_cast<float>(loops)),
-          m_pictures(std::move(pictures)), m_frameTime(frameTime), m_loops(loops),
+          m_pictures(std::move(pictures)),
+          m_frameTime(frameTime),
+          m_loops(loops),
           m_restore(restore) {}
     void onStart() override {
         m_shown = SIZE_MAX;
@@ -399,26 +413,42 @@ ActionPtr eased(const ActionPtr& a, float (*curve)(float), const char* what) {
 
 }  // namespace
 
-ActionPtr moveTo(const float d, const Vec2 to) { return std::make_shared<MoveTo>(d, to, false); }
+ActionPtr moveTo(const float d, const Vec2 to) {
+    return std::make_shared<MoveTo>(d, to, false);
+}
 ActionPtr moveBy(const float d, const Vec2 delta) {
     return std::make_shared<MoveTo>(d, delta, true);
 }
-ActionPtr scaleTo(const float d, const float s) { return std::make_shared<ScaleTo>(d, s, s, false); }
+ActionPtr scaleTo(const float d, const float s) {
+    return std::make_shared<ScaleTo>(d, s, s, false);
+}
 ActionPtr scaleTo(const float d, const float sx, const float sy) {
     return std::make_shared<ScaleTo>(d, sx, sy, false);
 }
-ActionPtr scaleBy(const float d, const float f) { return std::make_shared<ScaleTo>(d, f, f, true); }
+ActionPtr scaleBy(const float d, const float f) {
+    return std::make_shared<ScaleTo>(d, f, f, true);
+}
 ActionPtr rotateTo(const float d, const float deg) {
     return std::make_shared<RotateTo>(d, deg, false);
 }
 ActionPtr rotateBy(const float d, const float deg) {
     return std::make_shared<RotateTo>(d, deg, true);
 }
-ActionPtr fadeTo(const float d, const uint8_t o) { return std::make_shared<FadeTo>(d, o); }
-ActionPtr fadeIn(const float d) { return fadeTo(d, 255); }
-ActionPtr fadeOut(const float d) { return fadeTo(d, 0); }
-ActionPtr tintTo(const float d, const Color3 c) { return std::make_shared<TintTo>(d, c); }
-ActionPtr delay(const float d) { return std::make_shared<Delay>(d); }
+ActionPtr fadeTo(const float d, const uint8_t o) {
+    return std::make_shared<FadeTo>(d, o);
+}
+ActionPtr fadeIn(const float d) {
+    return fadeTo(d, 255);
+}
+ActionPtr fadeOut(const float d) {
+    return fadeTo(d, 0);
+}
+ActionPtr tintTo(const float d, const Color3 c) {
+    return std::make_shared<TintTo>(d, c);
+}
+ActionPtr delay(const float d) {
+    return std::make_shared<Delay>(d);
+}
 
 ActionPtr call(std::function<void()> fn) {
     return std::make_shared<Instant>([fn = std::move(fn)](Node&) {
@@ -464,13 +494,25 @@ ActionPtr animate(std::vector<std::string> pictures, const float frameTime, cons
     return std::make_shared<Animate>(std::move(pictures), ft, std::max(0, loops), restore);
 }
 
-ActionPtr easeExpOut(const ActionPtr& a) { return eased(a, expOut, "easeExpOut"); }
-ActionPtr easeExpIn(const ActionPtr& a) { return eased(a, expIn, "easeExpIn"); }
-ActionPtr easeBounceOut(const ActionPtr& a) { return eased(a, bounceOut, "easeBounceOut"); }
-ActionPtr easeBounceIn(const ActionPtr& a) { return eased(a, bounceIn, "easeBounceIn"); }
+ActionPtr easeExpOut(const ActionPtr& a) {
+    return eased(a, expOut, "easeExpOut");
+}
+ActionPtr easeExpIn(const ActionPtr& a) {
+    return eased(a, expIn, "easeExpIn");
+}
+ActionPtr easeBounceOut(const ActionPtr& a) {
+    return eased(a, bounceOut, "easeBounceOut");
+}
+ActionPtr easeBounceIn(const ActionPtr& a) {
+    return eased(a, bounceIn, "easeBounceIn");
+}
 
-float expOut(const float t) { return t >= 1 ? 1 : 1 - std::pow(2.0f, -10 * t); }
-float expIn(const float t) { return t <= 0 ? 0 : std::pow(2.0f, 10 * (t - 1)); }
+float expOut(const float t) {
+    return t >= 1 ? 1 : 1 - std::pow(2.0f, -10 * t);
+}
+float expIn(const float t) {
+    return t <= 0 ? 0 : std::pow(2.0f, 10 * (t - 1));
+}
 float bounceOut(float t) {
     if (t < 1 / 2.75f) return 7.5625f * t * t;
     if (t < 2 / 2.75f) {
@@ -484,6 +526,8 @@ float bounceOut(float t) {
     t -= 2.625f / 2.75f;
     return 7.5625f * t * t + 0.984375f;
 }
-float bounceIn(const float t) { return 1 - bounceOut(1 - t); }
+float bounceIn(const float t) {
+    return 1 - bounceOut(1 - t);
+}
 
 }  // namespace engine::act

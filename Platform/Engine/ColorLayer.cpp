@@ -18,6 +18,8 @@ std::shared_ptr<ColorLayer> ColorLayer::create(const Color3 color, const uint8_t
     return l;
 }
 
-void ColorLayer::draw(RenderContext& ctx) const { ctx.fill(Rect(0, 0, size().width, size().height)); }
+void ColorLayer::draw(RenderContext& ctx) const {
+    ctx.fill(Rect(0, 0, size().width, size().height));
+}
 
 }  // namespace engine

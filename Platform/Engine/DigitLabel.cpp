@@ -42,7 +42,8 @@ void DigitLabel::draw(RenderContext& ctx) const {
     const int columns = std::max(1, static_cast<int>(strip.size.width) / m_cellW);
     const int rows = std::max(1, static_cast<int>(strip.size.height) / m_cellH);
     for (size_t i = 0; i < m_text.size(); ++i) {
-        const int cell = static_cast<unsigned char>(m_text[i]) - static_cast<unsigned char>(m_first);
+        const int cell =
+            static_cast<unsigned char>(m_text[i]) - static_cast<unsigned char>(m_first);
         if (cell < 0 || cell >= columns * rows) continue;
         const Rect source(strip.minX() + static_cast<float>((cell % columns) * m_cellW),
                           strip.minY() + static_cast<float>((cell / columns) * m_cellH),

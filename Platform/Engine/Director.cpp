@@ -26,15 +26,21 @@ void Director::pushScene(const NodePtr& scene) {
     if (scene) m_pending.push_back({Change::Kind::Push, scene});
 }
 
-void Director::popScene() { m_pending.push_back({Change::Kind::Pop, nullptr}); }
+void Director::popScene() {
+    m_pending.push_back({Change::Kind::Pop, nullptr});
+}
 
 void Director::replaceScene(const NodePtr& scene) {
     if (scene) m_pending.push_back({Change::Kind::Replace, scene});
 }
 
-void Director::end() { m_pending.push_back({Change::Kind::End, nullptr}); }
+void Director::end() {
+    m_pending.push_back({Change::Kind::End, nullptr});
+}
 
-Node* Director::runningScene() const { return m_stack.empty() ? nullptr : m_stack.back().get(); }
+Node* Director::runningScene() const {
+    return m_stack.empty() ? nullptr : m_stack.back().get();
+}
 
 void Director::leaveTop(const bool cleanup) {
     if (m_stack.empty()) return;
@@ -95,9 +101,9 @@ void Director::frame(const float dt) {
     MainThreadQueue::shared().drain();
     ++m_frameCount;
     if (m_background || m_ended) return;
+    m_elapsed += step;  // handlers of this frame see its end time
     m_scheduler.tick(step);
     m_actions.tick(step);
-    m_elapsed += step;
     applyChanges();
     if (Node* top = runningScene()) SceneRenderer::render(*top, *drawSink(), kDesignSize);
 }
@@ -105,7 +111,8 @@ void Director::frame(const float dt) {
 void Director::frameFromClock() {
     const uint64_t now = base::Clock::NowMs();
     float dt = 0;
-    if (m_clockStarted) dt = static_cast<float>(std::min<uint64_t>(now - m_lastClockMs, 250)) / 1000.0f;
+    if (m_clockStarted)
+        dt = static_cast<float>(std::min<uint64_t>(now - m_lastClockMs, 250)) / 1000.0f;
     m_lastClockMs = now;
     m_clockStarted = true;
     frame(dt);
@@ -125,17 +132,27 @@ void Director::enterForeground() {
     m_events.dispatchCustom(kEventForeground);
 }
 
-void Director::touchBegan(const Vec2 location) { m_events.touchBegan(runningScene(), location); }
-void Director::touchMoved(const Vec2 location) { m_events.touchMoved(location); }
-void Director::touchEnded(const Vec2 location) { m_events.touchEnded(location); }
-void Director::touchCancelled() { m_events.touchCancelled(); }
+void Director::touchBegan(const Vec2 location) {
+    m_events.touchBegan(runningScene(), location);
+}
+void Director::touchMoved(const Vec2 location) {
+    m_events.touchMoved(location);
+}
+void Director::touchEnded(const Vec2 location) {
+    m_events.touchEnded(location);
+}
+void Director::touchCancelled() {
+    m_events.touchCancelled();
+}
 
 void Director::tap(const Vec2 location) {
     touchBegan(location);
     touchEnded(location);
 }
 
-void Director::keyReleased(const Key key) { m_events.keyReleased(runningScene(), key); }
+void Director::keyReleased(const Key key) {
+    m_events.keyReleased(runningScene(), key);
+}
 
 void Director::reset() {
     m_pending.clear();

@@ -1,8 +1,9 @@
 #pragma once
 // The director: the scene stack, the frame step and the input entry points.
 //
-// Scene changes asked for during a frame take effect at the start of the next
-// frame step, so that no handler destroys the scene it runs in. A pushed
+// Scene changes never happen inside a handler (so that no handler destroys
+// the scene it runs in): they take effect in the next frame step, at its
+// start, or after its timers and actions when they asked for the change. A pushed
 // scene covers the one below: the covered scene leaves the stage (its exit
 // handlers run, its actions and timers stop advancing) until it is on top
 // again. Only the top scene is drawn and touched.
@@ -77,7 +78,9 @@ public:
 
     // --- drawing: the headless backend unless another sink is set
     void setDrawSink(DrawSink* sink) { m_sink = sink; }
-    DrawSink* drawSink() const { return m_sink ? m_sink : const_cast<HeadlessBackend*>(&m_headless); }
+    DrawSink* drawSink() const {
+        return m_sink ? m_sink : const_cast<HeadlessBackend*>(&m_headless);
+    }
     HeadlessBackend& headless() { return m_headless; }
 
     // Drops every scene, timer, action, listener and queued task (for tests).

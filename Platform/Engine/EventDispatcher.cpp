@@ -171,9 +171,10 @@ size_t EventDispatcher::dispatchCustom(const std::string& name, std::any data) {
 }
 
 size_t EventDispatcher::customListenerCount(const std::string& name) const {
-    return static_cast<size_t>(std::count_if(m_customs.begin(), m_customs.end(), [&](const auto& c) {
-        return !c->removed && c->name == name && (!c->tied || !c->owner.expired());
-    }));
+    return static_cast<size_t>(
+        std::count_if(m_customs.begin(), m_customs.end(), [&](const auto& c) {
+            return !c->removed && c->name == name && (!c->tied || !c->owner.expired());
+        }));
 }
 
 void EventDispatcher::clear() {

@@ -71,9 +71,8 @@ bool FrameCache::addSheetText(const std::string& text, const std::string& sheet,
             if (ok) n[i] = static_cast<float>(v[i].GetDouble());
         }
         if (!ok) return fail(error, sheet + ": frame \"" + name + "\" needs [x, y, w, h]");
-        if (!texture->missing &&
-            (n[0] + n[2] > static_cast<float>(texture->width) ||
-             n[1] + n[3] > static_cast<float>(texture->height)))
+        if (!texture->missing && (n[0] + n[2] > static_cast<float>(texture->width) ||
+                                  n[1] + n[3] > static_cast<float>(texture->height)))
             return fail(error, sheet + ": frame \"" + name + "\" lies outside its picture");
         parsed.emplace_back(name, Rect(n[0], n[1], n[2], n[3]));
     }

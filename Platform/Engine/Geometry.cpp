@@ -14,9 +14,13 @@ Rect Rect::intersection(const Rect& o) const {
     return Rect(x0, y0, x1 - x0, y1 - y0);
 }
 
-Affine Affine::translation(const float x, const float y) { return {1, 0, 0, 1, x, y}; }
+Affine Affine::translation(const float x, const float y) {
+    return {1, 0, 0, 1, x, y};
+}
 
-Affine Affine::scaling(const float sx, const float sy) { return {sx, 0, 0, sy, 0, 0}; }
+Affine Affine::scaling(const float sx, const float sy) {
+    return {sx, 0, 0, sy, 0, 0};
+}
 
 Affine Affine::rotation(const float degrees) {
     const float rad = -degrees * static_cast<float>(M_PI) / 180.0f;
@@ -26,11 +30,13 @@ Affine Affine::rotation(const float degrees) {
 }
 
 Affine Affine::operator*(const Affine& o) const {
-    return {a * o.a + c * o.b,          b * o.a + d * o.b,          a * o.c + c * o.d,
-            b * o.c + d * o.d,          a * o.tx + c * o.ty + tx,   b * o.tx + d * o.ty + ty};
+    return {a * o.a + c * o.b, b * o.a + d * o.b,        a * o.c + c * o.d,
+            b * o.c + d * o.d, a * o.tx + c * o.ty + tx, b * o.tx + d * o.ty + ty};
 }
 
-Vec2 Affine::apply(const Vec2 p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }
+Vec2 Affine::apply(const Vec2 p) const {
+    return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty};
+}
 
 Affine Affine::inverse() const {
     const float det = a * d - b * c;

@@ -43,8 +43,7 @@ struct Rect {
         return p.x >= minX() && p.x <= maxX() && p.y >= minY() && p.y <= maxY();
     }
     constexpr bool intersects(const Rect& o) const {
-        return !(o.minX() > maxX() || o.maxX() < minX() || o.minY() > maxY() ||
-                 o.maxY() < minY());
+        return !(o.minX() > maxX() || o.maxX() < minX() || o.minY() > maxY() || o.maxY() < minY());
     }
     // The common part (zero size when apart).
     Rect intersection(const Rect& o) const;

@@ -8,7 +8,9 @@ void HeadlessBackend::beginFrame(const Size designSize) {
     ++m_frames;
 }
 
-void HeadlessBackend::draw(const DrawRecord& record) { m_records.push_back(record); }
+void HeadlessBackend::draw(const DrawRecord& record) {
+    m_records.push_back(record);
+}
 
 const DrawRecord* HeadlessBackend::byNode(const std::string_view nodeName) const {
     for (const auto& r : m_records)

@@ -10,7 +10,9 @@ constexpr int kMaxSide = 16384;
 uint32_t be32(const uint8_t* p) {
     return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
 }
-uint32_t be16(const uint8_t* p) { return (uint32_t{p[0]} << 8) | p[1]; }
+uint32_t be16(const uint8_t* p) {
+    return (uint32_t{p[0]} << 8) | p[1];
+}
 
 bool plausible(const uint32_t w, const uint32_t h) {
     return w > 0 && h > 0 && w <= kMaxSide && h <= kMaxSide;
@@ -43,8 +45,8 @@ bool readJpeg(const uint8_t* d, const size_t n, ImageInfo& out) {
         }
         const uint32_t len = be16(d + i + 2);
         if (len < 2 || i + 2 + len > n) return false;
-        const bool sof = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 &&
-                         marker != 0xCC;
+        const bool sof =
+            marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
         if (sof) {
             if (len < 7) return false;
             const uint32_t h = be16(d + i + 5);

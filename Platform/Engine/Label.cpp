@@ -47,6 +47,8 @@ void Label::setWrap(const bool on) {
     relayout();
 }
 
-void Label::draw(RenderContext& ctx) const { m_layout.draw(ctx, size(), ctx.color()); }
+void Label::draw(RenderContext& ctx) const {
+    m_layout.draw(ctx, size(), ctx.color());
+}
 
 }  // namespace engine

@@ -4,9 +4,13 @@
 
 namespace engine {
 
-std::shared_ptr<Layer> Layer::create() { return std::make_shared<Layer>(); }
+std::shared_ptr<Layer> Layer::create() {
+    return std::make_shared<Layer>();
+}
 
-Layer::Layer() { setSize(Director::kDesignSize); }
+Layer::Layer() {
+    setSize(Director::kDesignSize);
+}
 
 Layer::Layer(const Layer& o) : Node(o), m_onBlocked(o.m_onBlocked) {
     if (o.m_blocker) setBlocksTouches(true);

@@ -20,7 +20,9 @@ public:
     // told each touch end (a cover that closes on a tap outside).
     void setBlocksTouches(bool on);
     bool blocksTouches() const { return m_blocker != nullptr; }
-    void setBlockedTouchHandler(std::function<void(const Touch&)> fn) { m_onBlocked = std::move(fn); }
+    void setBlockedTouchHandler(std::function<void(const Touch&)> fn) {
+        m_onBlocked = std::move(fn);
+    }
 
 protected:
     Layer(const Layer& o);

@@ -2,11 +2,17 @@
 
 namespace engine {
 
-std::shared_ptr<Menu> Menu::create() { return std::make_shared<Menu>(); }
+std::shared_ptr<Menu> Menu::create() {
+    return std::make_shared<Menu>();
+}
 
-Menu::Menu() { listen(); }
+Menu::Menu() {
+    listen();
+}
 
-Menu::Menu(const Menu& o) : Node(o), m_enabled(o.m_enabled) { listen(); }
+Menu::Menu(const Menu& o) : Node(o), m_enabled(o.m_enabled) {
+    listen();
+}
 
 MenuItem* Menu::itemAt(const Vec2 world) const {
     const auto order = childrenInDrawOrder();
@@ -20,7 +26,8 @@ MenuItem* Menu::itemAt(const Vec2 world) const {
 
 void Menu::listen() {
     auto press = [this](MenuItem* item) {
-        if (auto old = std::dynamic_pointer_cast<MenuItem>(m_pressed.lock())) old->setPressed(false);
+        if (auto old = std::dynamic_pointer_cast<MenuItem>(m_pressed.lock()))
+            old->setPressed(false);
         m_pressed.reset();
         if (item) {
             item->setPressed(true);

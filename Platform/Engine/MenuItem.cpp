@@ -13,7 +13,9 @@ std::shared_ptr<MenuItem> MenuItem::create(const std::string& normal, const std:
     return m;
 }
 
-MenuItem::MenuItem() { setAnchor({0.5f, 0.5f}); }
+MenuItem::MenuItem() {
+    setAnchor({0.5f, 0.5f});
+}
 
 void MenuItem::setPictures(const std::string& normal, const std::string& pressed,
                            const std::string& disabled) {

@@ -15,7 +15,9 @@ std::shared_ptr<NineSlice> NineSlice::create(const std::string& picture, const I
     return n;
 }
 
-NineSlice::NineSlice() { setAnchor({0.5f, 0.5f}); }
+NineSlice::NineSlice() {
+    setAnchor({0.5f, 0.5f});
+}
 
 void NineSlice::setPicture(const std::string& picture) {
     m_picture = Picture::resolve(picture);
@@ -26,14 +28,16 @@ void NineSlice::draw(RenderContext& ctx) const {
     drawSliced(ctx, m_picture, m_insets, Rect(0, 0, size().width, size().height));
 }
 
-void NineSlice::drawSliced(RenderContext& ctx, const Picture& picture, Insets in, const Rect local) {
+void NineSlice::drawSliced(RenderContext& ctx, const Picture& picture, Insets in,
+                           const Rect local) {
     if (picture.empty()) return;
     const Rect src = picture.source;
     if (picture.missing() || src.size.width <= 0 || src.size.height <= 0) {
         ctx.picture(picture.texture, picture.frame, src, local);
         return;
     }
-    if (in.isZero()) in = {src.size.width / 3, src.size.height / 3, src.size.width / 3, src.size.height / 3};
+    if (in.isZero())
+        in = {src.size.width / 3, src.size.height / 3, src.size.width / 3, src.size.height / 3};
     // Insets no larger than the picture or the box allow.
     in.left = std::clamp(in.left, 0.0f, src.size.width);
     in.right = std::clamp(in.right, 0.0f, src.size.width - in.left);

@@ -12,12 +12,15 @@ namespace {
 
 uint64_t g_arrival = 0;
 
-float finiteOr(const float v, const float fallback) { return std::isfinite(v) ? v : fallback; }
-
+float finiteOr(const float v, const float fallback) {
+    return std::isfinite(v) ? v : fallback;
+}
 
 }  // namespace
 
-Vec2 Touch::in(const Node& node) const { return node.toNodeSpace(location); }
+Vec2 Touch::in(const Node& node) const {
+    return node.toNodeSpace(location);
+}
 
 std::shared_ptr<TouchListener> TouchListener::make(std::function<bool(const Touch&)> onBegan,
                                                    std::function<void(const Touch&)> onMoved,
@@ -31,7 +34,9 @@ std::shared_ptr<TouchListener> TouchListener::make(std::function<bool(const Touc
     return l;
 }
 
-std::shared_ptr<Node> Node::create() { return std::make_shared<Node>(); }
+std::shared_ptr<Node> Node::create() {
+    return std::make_shared<Node>();
+}
 
 Node::Node() = default;
 
@@ -70,7 +75,9 @@ void Node::setPosition(const Vec2 p) {
     m_position = {finiteOr(p.x, m_position.x), finiteOr(p.y, m_position.y)};
 }
 
-void Node::setAnchor(const Vec2 a) { m_anchor = {finiteOr(a.x, 0), finiteOr(a.y, 0)}; }
+void Node::setAnchor(const Vec2 a) {
+    m_anchor = {finiteOr(a.x, 0), finiteOr(a.y, 0)};
+}
 
 void Node::setSize(const Size s) {
     const Size clean{std::max(0.0f, finiteOr(s.width, 0)), std::max(0.0f, finiteOr(s.height, 0))};
@@ -84,7 +91,9 @@ void Node::setScale(const float sx, const float sy) {
     m_scaleY = finiteOr(sy, 1);
 }
 
-void Node::setRotation(const float degrees) { m_rotation = finiteOr(degrees, 0); }
+void Node::setRotation(const float degrees) {
+    m_rotation = finiteOr(degrees, 0);
+}
 
 void Node::setZ(const int z) {
     if (z == m_z) return;
@@ -92,7 +101,9 @@ void Node::setZ(const int z) {
     m_arrival = ++g_arrival;
 }
 
-void Node::addChild(const NodePtr& child) { addChild(child, child ? child->m_z : 0); }
+void Node::addChild(const NodePtr& child) {
+    addChild(child, child ? child->m_z : 0);
+}
 
 void Node::addChild(const NodePtr& child, const int z) {
     addChild(child, z, child ? child->m_tag : kNoTag);
@@ -203,9 +214,13 @@ Affine Node::worldTransform() const {
     return t;
 }
 
-Vec2 Node::toNodeSpace(const Vec2 world) const { return worldTransform().inverse().apply(world); }
+Vec2 Node::toNodeSpace(const Vec2 world) const {
+    return worldTransform().inverse().apply(world);
+}
 
-Vec2 Node::toWorldSpace(const Vec2 local) const { return worldTransform().apply(local); }
+Vec2 Node::toWorldSpace(const Vec2 local) const {
+    return worldTransform().apply(local);
+}
 
 Rect Node::boundingBox() const {
     return transformRect(Rect(0, 0, m_size.width, m_size.height), localTransform());
@@ -254,15 +269,21 @@ Action* Node::runAction(const ActionPtr& action, const int tag) {
     return Director::instance().actions().add(this, action, tag);
 }
 
-void Node::stopAllActions() { Director::instance().actions().removeAll(this); }
+void Node::stopAllActions() {
+    Director::instance().actions().removeAll(this);
+}
 
-void Node::stopActionByTag(const int tag) { Director::instance().actions().removeByTag(this, tag); }
+void Node::stopActionByTag(const int tag) {
+    Director::instance().actions().removeByTag(this, tag);
+}
 
 Action* Node::actionByTag(const int tag) const {
     return Director::instance().actions().byTag(this, tag);
 }
 
-size_t Node::runningActionCount() const { return Director::instance().actions().countFor(this); }
+size_t Node::runningActionCount() const {
+    return Director::instance().actions().countFor(this);
+}
 
 void Node::scheduleUpdate() {
     m_updating = true;
@@ -315,7 +336,9 @@ void Node::removeTouchListener(const TouchListener* listener) {
 
 void Node::draw(RenderContext&) const {}
 
-NodePtr Node::cloneSelf() const { return NodePtr(new Node(*this)); }
+NodePtr Node::cloneSelf() const {
+    return NodePtr(new Node(*this));
+}
 
 NodePtr Node::clone() const {
     NodePtr copy = cloneSelf();

@@ -16,7 +16,8 @@ Picture Picture::resolve(const std::string& name) {
         return p;
     }
     p.texture = TextureCache::shared().get(name);
-    p.source = Rect(0, 0, static_cast<float>(p.texture->width), static_cast<float>(p.texture->height));
+    p.source =
+        Rect(0, 0, static_cast<float>(p.texture->width), static_cast<float>(p.texture->height));
     return p;
 }
 

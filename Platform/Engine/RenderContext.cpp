@@ -11,9 +11,13 @@ uint8_t mul(const uint8_t a, const uint8_t b) {
     return static_cast<uint8_t>((static_cast<unsigned>(a) * b + 127) / 255);
 }
 
-Color3 mul(const Color3 a, const Color3 b) { return {mul(a.r, b.r), mul(a.g, b.g), mul(a.b, b.b)}; }
+Color3 mul(const Color3 a, const Color3 b) {
+    return {mul(a.r, b.r), mul(a.g, b.g), mul(a.b, b.b)};
+}
 
-float length(const Vec2 v) { return std::sqrt(v.x * v.x + v.y * v.y); }
+float length(const Vec2 v) {
+    return std::sqrt(v.x * v.x + v.y * v.y);
+}
 
 void visit(Node& node, RenderContext& ctx, const Affine& parent, const Color3 inherited,
            const uint8_t parentOpacity, const std::optional<Rect>& clip) {
@@ -28,7 +32,8 @@ void visit(Node& node, RenderContext& ctx, const Affine& parent, const Color3 in
         const Rect own = transformRect(Rect(0, 0, node.size().width, node.size().height), world);
         childClip = clip ? clip->intersection(own) : own;
     }
-    const Affine childBase = world * Affine::translation(node.childOffset().x, node.childOffset().y);
+    const Affine childBase =
+        world * Affine::translation(node.childOffset().x, node.childOffset().y);
     const std::vector<Node*> kids = node.childrenInDrawOrder();
     size_t i = 0;
     for (; i < kids.size() && kids[i]->z() < 0; ++i)
@@ -98,7 +103,9 @@ void RenderContext::picture(const TexturePtr& texture, const std::string& frame,
     emit(r, local);
 }
 
-void RenderContext::fill(const Rect local) { fill(local, m_color, m_opacity); }
+void RenderContext::fill(const Rect local) {
+    fill(local, m_color, m_opacity);
+}
 
 void RenderContext::fill(const Rect local, const Color3 color, const uint8_t opacity) {
     DrawRecord r;

@@ -4,8 +4,12 @@
 
 namespace engine {
 
-std::shared_ptr<Scene> Scene::create() { return std::make_shared<Scene>(); }
+std::shared_ptr<Scene> Scene::create() {
+    return std::make_shared<Scene>();
+}
 
-Scene::Scene() { setSize(Director::kDesignSize); }
+Scene::Scene() {
+    setSize(Director::kDesignSize);
+}
 
 }  // namespace engine

@@ -51,8 +51,8 @@ bool live(const E& e, std::shared_ptr<Node>& hold) {
 
 }  // namespace
 
-void Scheduler::schedule(Node* target, const std::string& key, const float interval,
-                         Callback fn, const int count, const float delay) {
+void Scheduler::schedule(Node* target, const std::string& key, const float interval, Callback fn,
+                         const int count, const float delay) {
     unschedule(target, key);
     auto e = std::make_shared<Entry>();
     attach(*e, target);

@@ -22,8 +22,8 @@ public:
     using Callback = std::function<void(float)>;
 
     // target may be null: a timer of the process that always runs.
-    void schedule(Node* target, const std::string& key, float interval, Callback fn,
-                  int count = 0, float delay = 0);
+    void schedule(Node* target, const std::string& key, float interval, Callback fn, int count = 0,
+                  float delay = 0);
     void unschedule(const Node* target, const std::string& key);
     void unscheduleAll(const Node* target);
     bool isScheduled(const Node* target, const std::string& key) const;

@@ -4,7 +4,9 @@
 
 namespace engine {
 
-std::shared_ptr<Sprite> Sprite::create() { return std::make_shared<Sprite>(); }
+std::shared_ptr<Sprite> Sprite::create() {
+    return std::make_shared<Sprite>();
+}
 
 std::shared_ptr<Sprite> Sprite::create(const std::string& picture) {
     auto s = std::make_shared<Sprite>();
@@ -24,7 +26,9 @@ std::shared_ptr<Sprite> Sprite::fromTexture(const TexturePtr& texture) {
     return s;
 }
 
-Sprite::Sprite() { setAnchor({0.5f, 0.5f}); }
+Sprite::Sprite() {
+    setAnchor({0.5f, 0.5f});
+}
 
 void Sprite::setPicture(const std::string& name) {
     m_picture = Picture::resolve(name);

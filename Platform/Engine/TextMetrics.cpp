@@ -10,7 +10,8 @@ std::shared_ptr<const TextMetrics>& slot() {
 }
 }  // namespace
 
-float TextMetrics::width(const std::string_view text, const float fontSize, std::string_view) const {
+float TextMetrics::width(const std::string_view text, const float fontSize,
+                         std::string_view) const {
     float w = 0;
     for (const auto ch : utf8::split(text)) w += utf8::isWide(ch) ? fontSize : fontSize * 0.5f;
     return w;
@@ -20,7 +21,9 @@ float TextMetrics::lineHeight(const float fontSize, std::string_view) const {
     return fontSize * 1.25f;
 }
 
-const TextMetrics& TextMetrics::current() { return *slot(); }
+const TextMetrics& TextMetrics::current() {
+    return *slot();
+}
 
 void TextMetrics::install(std::shared_ptr<const TextMetrics> metrics) {
     slot() = metrics ? std::move(metrics) : std::make_shared<TextMetrics>();

@@ -16,7 +16,7 @@ struct Texture {
     std::string path;  // resolved file, "" when missing or made from bytes
     int width = 0;
     int height = 0;
-    bool missing = false;  // no such picture: drawn as a placeholder
+    bool missing = false;                               // no such picture: drawn as a placeholder
     std::shared_ptr<const std::vector<uint8_t>> bytes;  // encoded picture made in memory
 };
 

@@ -135,9 +135,9 @@ void TextureCache::loadAsync(const std::string& name, Done done, std::weak_ptr<c
                                else
                                    cache.m_textures[name] = t;
                            } else {
-                               base::Log::Once("missing picture " + name, base::LogLevel::Warn,
-                                               "missing picture \"" + name +
-                                                   "\" (drawn as a placeholder)");
+                               base::Log::Once(
+                                   "missing picture " + name, base::LogLevel::Warn,
+                                   "missing picture \"" + name + "\" (drawn as a placeholder)");
                            }
                            if (tied && owner.expired()) return;
                            if (done) done(result);
@@ -157,14 +157,20 @@ TexturePtr TextureCache::addFromBytes(const std::string& key, std::vector<uint8_
     return t;
 }
 
-void TextureCache::remove(const std::string& key) { m_textures.erase(key); }
+void TextureCache::remove(const std::string& key) {
+    m_textures.erase(key);
+}
 
 void TextureCache::removeUnused() {
     std::erase_if(m_textures, [](const auto& kv) { return kv.second.use_count() == 1; });
 }
 
-void TextureCache::clear() { m_textures.clear(); }
+void TextureCache::clear() {
+    m_textures.clear();
+}
 
-void TextureCache::waitForLoads() { loader().waitIdle(); }
+void TextureCache::waitForLoads() {
+    loader().waitIdle();
+}
 
 }  // namespace engine
