@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "Base/Log.h"
+
 namespace engine {
 namespace {
 
@@ -79,7 +81,7 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const Options& options, std::string* 
             TTF_CloseFont(probe);
             window->m_fontPaths.push_back(path);
         } else {
-            window->m_log.log("font:" + path, "font not available: " + path);
+            base::Log::Once("font " + path, base::LogLevel::Warn, "font not available: " + path);
         }
     }
     window->updateScale();
@@ -165,8 +167,8 @@ const SdlWindow::Picture& SdlWindow::picture(const std::string& key, const std::
     Picture loaded;
     if (!path.empty()) loaded.texture = IMG_LoadTexture(m_renderer, path.c_str());
     if (loaded.texture == nullptr) {
-        m_log.log("picture:" + key,
-                  "picture missing: " + key + (path.empty() ? std::string() : " (" + path + ")"));
+        base::Log::Once("missing picture " + key, base::LogLevel::Warn,
+                        "picture missing: " + key + (path.empty() ? std::string() : " (" + path + ")"));
     } else {
         SDL_QueryTexture(loaded.texture, nullptr, nullptr, &loaded.width, &loaded.height);
         SDL_SetTextureBlendMode(loaded.texture, SDL_BLENDMODE_BLEND);
@@ -252,7 +254,7 @@ const SdlWindow::TextEntry* SdlWindow::textTexture(const std::string& utf8, cons
     }
     TTF_Font* const font = fontFor(utf8, pixelSize);
     if (font == nullptr) {
-        m_log.log("font", "no font to draw text");
+        base::Log::Once("no font", base::LogLevel::Warn, "no font to draw text");
         return nullptr;
     }
     SDL_Surface* const rendered =
@@ -311,7 +313,7 @@ bool SdlWindow::screenshot(const std::string& pngPath) {
         }
         ok = IMG_SavePNG(shot, pngPath.c_str()) == 0;
     }
-    if (!ok) ServiceLog("screenshot failed: " + pngPath + ": " + SDL_GetError());
+    if (!ok) base::Log::Error("screenshot failed: %s: %s", pngPath.c_str(), SDL_GetError());
     SDL_FreeSurface(shot);
     return ok;
 }

@@ -18,7 +18,6 @@
 #include <unordered_map>
 #include <vector>
 
-#include "Engine/ServiceLog.h"
 
 namespace engine {
 
@@ -110,7 +109,6 @@ private:
     std::vector<std::string> m_fontPaths;              // the fonts that open
     std::unordered_map<std::string, TextEntry> m_texts;
     std::list<std::string> m_textAge;  // most recent first
-    OnceLog m_log;
 };
 
 }  // namespace engine
