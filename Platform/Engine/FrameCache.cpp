@@ -65,8 +65,8 @@ bool FrameCache::addSheetText(const std::string& text, const std::string& sheet,
     return addSheetText(text, sheet, error, folderOf(sheet));
 }
 
-bool FrameCache::addSheetText(const std::string& text, const std::string& sheet,
-                              std::string* error, const std::string& folder) {
+bool FrameCache::addSheetText(const std::string& text, const std::string& sheet, std::string* error,
+                              const std::string& folder) {
     rapidjson::Document doc;
     doc.Parse(text.c_str(), text.size());
     if (doc.HasParseError())

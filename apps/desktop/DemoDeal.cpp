@@ -16,8 +16,8 @@ constexpr int kValues = 13;
 
 int DemoDeal::rankOf(const uint8_t card) {
     const int value = card & 0x0F;
-    if (value == 1) return 11;       // A
-    if (value == 2) return 12;       // 2
+    if (value == 1) return 11;          // A
+    if (value == 2) return 12;          // 2
     if (value >= 14) return value - 1;  // jokers: 13, 14
     return value - 3;
 }

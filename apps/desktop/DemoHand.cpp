@@ -15,8 +15,8 @@ std::shared_ptr<DemoHand> DemoHand::create() {
 
 float DemoHand::spacingFor(const size_t count) {
     if (count <= 1) return DemoCard::kSize.width;
-    return std::min(kMaxSpacing, static_cast<float>(static_cast<int>(kRowWidth) /
-                                                    static_cast<int>(count - 1)));
+    return std::min(kMaxSpacing,
+                    static_cast<float>(static_cast<int>(kRowWidth) / static_cast<int>(count - 1)));
 }
 
 float DemoHand::firstXFor(const size_t count) {

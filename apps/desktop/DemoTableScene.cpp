@@ -25,7 +25,8 @@ void DemoTableScene::build(std::string* error) {
     callbacks.onClick("onPrompt", [this](engine::Node&) { onPrompt(); });
     callbacks.onClick("onOutCard", [this](engine::Node&) { onOutCard(); });
     std::string layoutError;
-    const engine::NodePtr root = engine::LayoutLoader::loadOrEmpty(kLayout, callbacks, &layoutError);
+    const engine::NodePtr root =
+        engine::LayoutLoader::loadOrEmpty(kLayout, callbacks, &layoutError);
     addChild(root);
 
     m_hand = DemoHand::create();

@@ -66,11 +66,19 @@ void RunWindow(engine::SdlWindow& window) {
         for (const engine::SdlInputEvent& event : window.pollEvents()) {
             const engine::Vec2 at{event.x, event.y};
             switch (event.kind) {
-                case engine::SdlInputEvent::Kind::TouchBegan: director.touchBegan(at); break;
-                case engine::SdlInputEvent::Kind::TouchMoved: director.touchMoved(at); break;
-                case engine::SdlInputEvent::Kind::TouchEnded: director.touchEnded(at); break;
+                case engine::SdlInputEvent::Kind::TouchBegan:
+                    director.touchBegan(at);
+                    break;
+                case engine::SdlInputEvent::Kind::TouchMoved:
+                    director.touchMoved(at);
+                    break;
+                case engine::SdlInputEvent::Kind::TouchEnded:
+                    director.touchEnded(at);
+                    break;
                 case engine::SdlInputEvent::Kind::Back:
-                case engine::SdlInputEvent::Kind::Quit: quit = true; break;
+                case engine::SdlInputEvent::Kind::Quit:
+                    quit = true;
+                    break;
             }
         }
         if (quit) break;

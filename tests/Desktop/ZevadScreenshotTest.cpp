@@ -94,8 +94,8 @@ TEST(ZevadScreenshot, CardsStandWhereTheLayoutPutsThemAndATapRaisesOne) {
     const int tapY = panelY + kCardHeight / 2;
     const std::string shot = std::string(ZEVAD_BINARY_DIR) + "/zevad_screenshot_test.png";
     std::remove(shot.c_str());
-    ASSERT_EQ(RunZevad("--screenshot " + shot + " --frames 12 --seed 7 --tap " + std::to_string(tapX) +
-                  "," + std::to_string(tapY)),
+    ASSERT_EQ(RunZevad("--screenshot " + shot + " --frames 12 --seed 7 --tap " +
+                       std::to_string(tapX) + "," + std::to_string(tapY)),
               0);
 
     const Png screen(shot);
@@ -127,7 +127,8 @@ TEST(ZevadScreenshot, CardsStandWhereTheLayoutPutsThemAndATapRaisesOne) {
         EXPECT_GT(covered * 10, samples * 9) << "card " << i << " at x " << left;
     }
     // Right of the hand the felt is back.
-    EXPECT_FALSE(differs(panelX + kFirstX + (kCards - 1) * kSpacing + kCardWidth + 3, panelY + 100));
+    EXPECT_FALSE(
+        differs(panelX + kFirstX + (kCards - 1) * kSpacing + kCardWidth + 3, panelY + 100));
 
     // The tapped card stands 20 pixels higher than the others (its whole
     // width shows above the row).
@@ -151,8 +152,8 @@ TEST(ZevadScreenshot, CommandLine) {
 }
 
 TEST(ZevadScreenshot, WithoutADisplayTheWindowRefusesClearly) {
-    const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " + kZevad +
-                                " 2>&1 >/dev/null";
+    const std::string command =
+        "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " + kZevad + " 2>&1 >/dev/null";
     FILE* const pipe = popen(command.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
     std::string output;

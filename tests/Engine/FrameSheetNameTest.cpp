@@ -36,8 +36,8 @@ TEST_F(FrameSheetNames, AlternateNames) {
         const char* sheet;
         const char* alternate;
     };
-    for (const Case& c : {Case{"Game/sprGameCard.plist", "Game/sprGameCard.json"},
-                          Case{"a.json", "a.plist"}, Case{"a.png", ""}, Case{".plist", ""},
-                          Case{"plist", ""}})
+    for (const Case& c :
+         {Case{"Game/sprGameCard.plist", "Game/sprGameCard.json"}, Case{"a.json", "a.plist"},
+          Case{"a.png", ""}, Case{".plist", ""}, Case{"plist", ""}})
         EXPECT_EQ(FrameCache::sheetAlternate(c.sheet), c.alternate) << c.sheet;
 }

@@ -87,7 +87,8 @@ protected:
         FrameCache::shared().clear();
         TextureCache::shared().clear();
         base::Log::ForgetOnce();
-        base::Log::SetSink([this](base::LogLevel, const std::string& line) { m_log.push_back(line); });
+        base::Log::SetSink(
+            [this](base::LogLevel, const std::string& line) { m_log.push_back(line); });
         std::string error;
         m_window = SdlWindow::open(SdlWindow::Options{}, &error);
         ASSERT_NE(m_window, nullptr) << error;
@@ -125,7 +126,8 @@ TEST_F(SdlDrawSinkTest, RecordsBecomePixels) {
     missing->setPosition(1100, 650);
     scene->addChild(missing);
 
-    const TexturePtr blue = TextureCache::shared().addFromBytes("mem:blue", SolidPng(20, 0, 0, 255));
+    const TexturePtr blue =
+        TextureCache::shared().addFromBytes("mem:blue", SolidPng(20, 0, 0, 255));
     ASSERT_NE(blue, nullptr);
     auto memory = Sprite::fromTexture(blue);
     memory->setPosition(150, 650);

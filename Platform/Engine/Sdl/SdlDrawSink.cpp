@@ -14,16 +14,20 @@ SdlRect toSdl(const Rect& r) {
 
 SdlTextAlign toSdl(const HAlign align) {
     switch (align) {
-        case HAlign::Center: return SdlTextAlign::Center;
-        case HAlign::Right: return SdlTextAlign::Right;
-        case HAlign::Left: break;
+        case HAlign::Center:
+            return SdlTextAlign::Center;
+        case HAlign::Right:
+            return SdlTextAlign::Right;
+        case HAlign::Left:
+            break;
     }
     return SdlTextAlign::Left;
 }
 
 }  // namespace
 
-SdlDrawSink::SdlDrawSink(SdlWindow& window, const Color3 clear) : m_window(window), m_clear(clear) {}
+SdlDrawSink::SdlDrawSink(SdlWindow& window, const Color3 clear)
+    : m_window(window), m_clear(clear) {}
 
 void SdlDrawSink::beginFrame(Size /*designSize*/) {
     m_records = 0;
@@ -48,8 +52,7 @@ void SdlDrawSink::draw(const DrawRecord& record) {
             const SdlRect source = toSdl(record.source);
             if (record.bytes != nullptr && !record.missing) {
                 m_window.drawPictureBytes(record.texture, record.bytes, source, dest,
-                                          record.rotation, record.flipX, record.flipY, color,
-                                          clip);
+                                          record.rotation, record.flipX, record.flipY, color, clip);
             } else {
                 // A missing picture has no path: the window draws its placeholder.
                 m_window.drawPicture(record.texture, record.missing ? std::string() : record.path,

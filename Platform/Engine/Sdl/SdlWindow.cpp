@@ -167,8 +167,9 @@ const SdlWindow::Picture& SdlWindow::picture(const std::string& key, const std::
     Picture loaded;
     if (!path.empty()) loaded.texture = IMG_LoadTexture(m_renderer, path.c_str());
     if (loaded.texture == nullptr) {
-        base::Log::Once("missing picture " + key, base::LogLevel::Warn,
-                        "picture missing: " + key + (path.empty() ? std::string() : " (" + path + ")"));
+        base::Log::Once(
+            "missing picture " + key, base::LogLevel::Warn,
+            "picture missing: " + key + (path.empty() ? std::string() : " (" + path + ")"));
     } else {
         SDL_QueryTexture(loaded.texture, nullptr, nullptr, &loaded.width, &loaded.height);
         SDL_SetTextureBlendMode(loaded.texture, SDL_BLENDMODE_BLEND);
@@ -190,14 +191,15 @@ const SdlWindow::Picture& SdlWindow::pictureFromBytes(
     const std::string& key, const std::shared_ptr<const std::vector<uint8_t>>& bytes) {
     const std::string cacheKey = key + "\n<memory>";
     Picture& slot = m_pictures[cacheKey];
-    const bool same = !slot.bytes.owner_before(bytes) && !bytes.owner_before(slot.bytes) &&
-                      !slot.bytes.expired();
+    const bool same =
+        !slot.bytes.owner_before(bytes) && !bytes.owner_before(slot.bytes) && !slot.bytes.expired();
     if (same) return slot;
     if (slot.texture != nullptr) SDL_DestroyTexture(slot.texture);
     slot = Picture{};
     slot.bytes = bytes;
     if (bytes != nullptr && !bytes->empty() && bytes->size() <= static_cast<size_t>(INT32_MAX)) {
-        SDL_RWops* const stream = SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size()));
+        SDL_RWops* const stream =
+            SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size()));
         if (stream != nullptr) slot.texture = IMG_LoadTexture_RW(m_renderer, stream, 1);
     }
     if (slot.texture == nullptr) {

@@ -18,7 +18,6 @@
 #include <unordered_map>
 #include <vector>
 
-
 namespace engine {
 
 struct SdlRect {  // design space: x, y of the bottom-left corner
@@ -69,9 +68,9 @@ public:
     // decoded picture is kept while the bytes live; new bytes under the same
     // key are decoded again.
     void drawPictureBytes(const std::string& key,
-                          const std::shared_ptr<const std::vector<uint8_t>>& bytes,
-                          SdlRect source, SdlRect dest, float rotation = 0, bool flipX = false,
-                          bool flipY = false, SdlColor color = {}, const SdlRect* clip = nullptr);
+                          const std::shared_ptr<const std::vector<uint8_t>>& bytes, SdlRect source,
+                          SdlRect dest, float rotation = 0, bool flipX = false, bool flipY = false,
+                          SdlColor color = {}, const SdlRect* clip = nullptr);
     // A rectangle, turned clockwise by rotation degrees about its centre.
     void fillRect(SdlRect rect, SdlColor color, const SdlRect* clip = nullptr, float rotation = 0);
     // One line of text, vertically centred in box (turned about its centre).
@@ -109,8 +108,8 @@ private:
     const Picture& picture(const std::string& key, const std::string& path);
     const Picture& pictureFromBytes(const std::string& key,
                                     const std::shared_ptr<const std::vector<uint8_t>>& bytes);
-    void drawLoaded(const Picture& found, SdlRect source, SdlRect dest, float rotation,
-                    bool flipX, bool flipY, SdlColor color, const SdlRect* clip);
+    void drawLoaded(const Picture& found, SdlRect source, SdlRect dest, float rotation, bool flipX,
+                    bool flipY, SdlColor color, const SdlRect* clip);
     void drawPlaceholder(const SDL_FRect& target);
     TTF_Font* fontFor(const std::string& utf8, int pixelSize);
     const TextEntry* textTexture(const std::string& utf8, int pixelSize);
