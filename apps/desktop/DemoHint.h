@@ -1,11 +1,14 @@
 #pragma once
-// Asks the card rules for a hint against the current turn (the demonstration
-// table always leads, so the turn is empty) and hands back the cards to raise.
-// Each call moves on to the next hint; a new hand starts over.
+// The hint of the demonstration table, from the card rules: the first press
+// raises the least lead of the hand; each further press the least play that
+// beats the previous hint, and after the biggest it starts over. A new hand
+// starts over as well.
 
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "Logic/CLandLogic.h"
 
 namespace desktop {
 
@@ -13,10 +16,14 @@ class DemoHint {
 public:
     // The cards to raise; empty when the rules offer nothing. why says what happened.
     std::vector<uint8_t> next(const std::vector<uint8_t>& hand, std::string* why);
-    void reset() { m_asked = 0; }
+    void reset() { m_have = false; }
+    // Whether the cards make a lead the rules accept.
+    bool isLegalLead(const std::vector<uint8_t>& cards) const;
 
 private:
-    int m_asked = 0;
+    CLandLogic m_logic;
+    tagOutCardResult m_last{};
+    bool m_have = false;
 };
 
 }  // namespace desktop

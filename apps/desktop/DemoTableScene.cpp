@@ -69,6 +69,10 @@ void DemoTableScene::onPrompt() {
 void DemoTableScene::onOutCard() {
     const std::vector<uint8_t> raised = m_hand->raisedCards();
     if (raised.empty()) return;
+    if (!m_hint.isLegalLead(raised)) {
+        setStatus("这些牌不成牌型");
+        return;
+    }
     std::vector<uint8_t> rest;
     for (const uint8_t card : m_hand->cards())
         if (std::find(raised.begin(), raised.end(), card) == raised.end()) rest.push_back(card);

@@ -60,8 +60,8 @@ private:
     SDL_Surface* m_surface = nullptr;
 };
 
-// Where the layout puts the hand's panel.
-bool HandPanelPosition(int& x, int& y) {
+// Where the layout puts a node of the table (a direct child of the root).
+bool LayoutPosition(const std::string& name, int& x, int& y) {
     std::ifstream in(kLayout);
     std::stringstream text;
     text << in.rdbuf();
@@ -69,7 +69,7 @@ bool HandPanelPosition(int& x, int& y) {
     doc.Parse(text.str().c_str());
     if (doc.HasParseError() || !doc.IsObject() || !doc.HasMember("root")) return false;
     for (const auto& child : doc["root"]["children"].GetArray()) {
-        if (child.HasMember("name") && std::string(child["name"].GetString()) == "HandCardPanel") {
+        if (child.HasMember("name") && std::string(child["name"].GetString()) == name) {
             x = child["pos"][0].GetInt();
             y = child["pos"][1].GetInt();
             return true;
@@ -88,7 +88,7 @@ int RunZevad(const std::string& arguments) {
 
 TEST(ZevadScreenshot, CardsStandWhereTheLayoutPutsThemAndATapRaisesOne) {
     int panelX = 0, panelY = 0;
-    ASSERT_TRUE(HandPanelPosition(panelX, panelY)) << kLayout;
+    ASSERT_TRUE(LayoutPosition("HandCardPanel", panelX, panelY)) << kLayout;
     const int tapped = 4;
     const int tapX = panelX + kFirstX + tapped * kSpacing + kSpacing / 2;
     const int tapY = panelY + kCardHeight / 2;
@@ -138,6 +138,28 @@ TEST(ZevadScreenshot, CardsStandWhereTheLayoutPutsThemAndATapRaisesOne) {
     EXPECT_TRUE(differs(tappedLeft + kCardWidth - 10, aboveRow)) << "raised";
     EXPECT_FALSE(differs(tappedLeft + kCardWidth + 10, aboveRow)) << "not raised";
     EXPECT_FALSE(differs(tappedLeft - kSpacing / 2, aboveRow)) << "not raised";
+}
+
+TEST(ZevadScreenshot, HintRaisesTheLeastLead) {
+    int panelX = 0, panelY = 0, hintX = 0, hintY = 0;
+    ASSERT_TRUE(LayoutPosition("HandCardPanel", panelX, panelY)) << kLayout;
+    ASSERT_TRUE(LayoutPosition("btnPrompt", hintX, hintY)) << kLayout;
+    const std::string shot = std::string(ZEVAD_BINARY_DIR) + "/zevad_hint_test.png";
+    std::remove(shot.c_str());
+    ASSERT_EQ(RunZevad("--screenshot " + shot + " --frames 12 --seed 7 --tap " +
+                       std::to_string(hintX) + "," + std::to_string(hintY)),
+              0);
+    const Png screen(shot);
+    const Png felt(kFelt);
+    ASSERT_TRUE(screen.ok() && felt.ok());
+    auto raised = [&](const int card) {
+        const int x = panelX + kFirstX + card * kSpacing + kSpacing / 2;
+        const int y = panelY + kCardHeight + kRaise / 2;
+        return Distance(screen.at(x, y), felt.at(x, y)) > 60;
+    };
+    // The hand is sorted big to small: the least lead is the single card on the right.
+    EXPECT_TRUE(raised(kCards - 1));
+    for (int i = 0; i + 1 < kCards; ++i) EXPECT_FALSE(raised(i)) << "card " << i;
 }
 
 TEST(ZevadScreenshot, CommandLine) {
