@@ -278,33 +278,48 @@ bool ConfigParser::IsValidUtf8(const std::string_view text) {
     return true;
 }
 
-bool ConfigParser::ParseBagProps(const std::string_view text, std::map<int, BagPropInfo>& out,
-                                 std::string& error) {
+// A JSON array of objects keyed by their "ID"; the first of an id wins and
+// any bad item rejects the whole table.
+namespace {
+template <typename Item, typename ReadFields>
+bool ParseJsonTable(const std::string_view text, const char* label, const ReadFields& readFields,
+                    std::map<int, Item>& out, std::string& error) {
     out.clear();
     rapidjson::Document doc;
     if (!ParseJsonArray(text, doc, error)) return false;
-    std::map<int, BagPropInfo> table;
+    std::map<int, Item> table;
     for (rapidjson::SizeType i = 0; i < doc.Size(); ++i) {
         if (!doc[i].IsObject()) {
-            error = ItemWhere("item", i) + " is not an object";
+            error = ItemWhere(label, i) + " is not an object";
             return false;
         }
-        BagPropInfo item;
-        JsonItem reader(doc[i], ItemWhere("item", i));
-        reader.Int("ID", item.nID)
-            .Int("CanUse", item.nCanUse)
-            .Int("CanDiscard", item.nCanDiscard)
-            .Text("Name", item.strName)
-            .Text("Description", item.strDescription)
-            .Text("GoodsRes", item.strGoodsRes);
+        Item item;
+        JsonItem reader(doc[i], ItemWhere(label, i));
+        readFields(reader, item);
         if (!reader.ok()) {
             error = reader.error();
             return false;
         }
-        table.emplace(item.nID, std::move(item));  // the first of an id wins
+        table.emplace(item.nID, std::move(item));
     }
     out = std::move(table);
     return true;
+}
+}  // namespace
+
+bool ConfigParser::ParseBagProps(const std::string_view text, std::map<int, BagPropInfo>& out,
+                                 std::string& error) {
+    return ParseJsonTable(
+        text, "item",
+        [](JsonItem& reader, BagPropInfo& item) {
+            reader.Int("ID", item.nID)
+                .Int("CanUse", item.nCanUse)
+                .Int("CanDiscard", item.nCanDiscard)
+                .Text("Name", item.strName)
+                .Text("Description", item.strDescription)
+                .Text("GoodsRes", item.strGoodsRes);
+        },
+        out, error);
 }
 
 bool ConfigParser::ParseShopProps(const std::string_view text, ShopGroups& out,
@@ -455,33 +470,19 @@ bool ConfigParser::ParsePayLimits(const std::string_view text, PayLimits& out, s
 
 bool ConfigParser::ParseActivities(const std::string_view text,
                                    std::map<int, ActivityItemInfo>& out, std::string& error) {
-    out.clear();
-    rapidjson::Document doc;
-    if (!ParseJsonArray(text, doc, error)) return false;
-    std::map<int, ActivityItemInfo> table;
-    for (rapidjson::SizeType i = 0; i < doc.Size(); ++i) {
-        if (!doc[i].IsObject()) {
-            error = ItemWhere("activity", i) + " is not an object";
-            return false;
-        }
-        ActivityItemInfo item;
-        JsonItem reader(doc[i], ItemWhere("activity", i));
-        reader.Int("ID", item.nID)
-            .Int("Type", item.nType)
-            .Int("Count", item.nCount)
-            .Int("GiftId", item.nGiftId)
-            .Text("Name", item.strName)
-            .Text("Description", item.strDescription)
-            .Text("Tips", item.strTips)
-            .Text("GiftProp", item.strGiftProp);
-        if (!reader.ok()) {
-            error = reader.error();
-            return false;
-        }
-        table.emplace(item.nID, std::move(item));  // the first of an id wins
-    }
-    out = std::move(table);
-    return true;
+    return ParseJsonTable(
+        text, "activity",
+        [](JsonItem& reader, ActivityItemInfo& item) {
+            reader.Int("ID", item.nID)
+                .Int("Type", item.nType)
+                .Int("Count", item.nCount)
+                .Int("GiftId", item.nGiftId)
+                .Text("Name", item.strName)
+                .Text("Description", item.strDescription)
+                .Text("Tips", item.strTips)
+                .Text("GiftProp", item.strGiftProp);
+        },
+        out, error);
 }
 
 bool ConfigParser::ParseServerTimeAnswer(const std::string_view text, ServerClockTime& out,
