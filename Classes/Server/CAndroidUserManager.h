@@ -57,6 +57,8 @@ public:
     int GetFreeCount() const { return m_AndroidUserItemFree.GetCount(); }
     int GetCreatedCount() const { return m_AndroidUserItemAll.GetCount(); }
     bool IsInCall() const { return m_wCallDepth > 0; }
+    // True when the socket is a robot's in its current round.
+    bool IsAndroidSocket(uint32_t dwSocketID) { return FindBySocket(dwSocketID) != nullptr; }
 
     // Marks a call into the robots or the service; the last one to leave sweeps
     // the robots marked for deletion.

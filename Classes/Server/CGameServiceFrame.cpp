@@ -149,16 +149,39 @@ bool CGameServiceFrame::OnStop(IUnknownEx*) {
 
 // ---- Binds ----
 
-bool CGameServiceFrame::IsAndroidBindIndex(const uint16_t wBindIndex) const {
-    return m_pAndroidParameter != nullptr && wBindIndex >= m_wNormalBindCount &&
-           wBindIndex - m_wNormalBindCount < ANDROID_BIND_COUNT;
+bool CGameServiceFrame::IsAndroidSocket(const uint32_t dwSocketID) {
+    return m_AndroidUserManager.IsAndroidSocket(dwSocketID);
 }
 
 tagBindParameter* CGameServiceFrame::GetBindParameter(const uint16_t wBindIndex) {
     if (m_pNormalParameter != nullptr && wBindIndex < m_wNormalBindCount)
         return &m_pNormalParameter[wBindIndex];
     // Only indexes that have an entry select one.
-    if (IsAndroidBindIndex(wBindIndex)) return &m_pAndroidParameter[wBindIndex - m_wNormalBindCount];
+    if (m_pAndroidParameter != nullptr && wBindIndex >= 1 && wBindIndex <= ANDROID_BIND_COUNT)
+        return &m_pAndroidParameter[wBindIndex - 1];
+    return nullptr;
+}
+
+tagBindParameter* CGameServiceFrame::GetSocketBind(const uint32_t dwSocketID) {
+    const uint16_t wBindIndex = BindIndexOf(dwSocketID);
+    if (IsAndroidSocket(dwSocketID)) {
+        if (m_pAndroidParameter == nullptr || wBindIndex < 1 || wBindIndex > ANDROID_BIND_COUNT)
+            return nullptr;
+        return &m_pAndroidParameter[wBindIndex - 1];
+    }
+    if (m_pNormalParameter == nullptr || wBindIndex >= m_wNormalBindCount) return nullptr;
+    return &m_pNormalParameter[wBindIndex];
+}
+
+tagBindParameter* CGameServiceFrame::FindUserBind(IServerUserItem* const pIServerUserItem) {
+    if (pIServerUserItem == nullptr) return nullptr;
+    for (uint16_t i = 0; m_pNormalParameter != nullptr && i < m_wNormalBindCount; ++i) {
+        if (m_pNormalParameter[i].pIServerUserItem == pIServerUserItem) return &m_pNormalParameter[i];
+    }
+    for (uint16_t i = 0; m_pAndroidParameter != nullptr && i < ANDROID_BIND_COUNT; ++i) {
+        if (m_pAndroidParameter[i].pIServerUserItem == pIServerUserItem)
+            return &m_pAndroidParameter[i];
+    }
     return nullptr;
 }
 
@@ -168,22 +191,21 @@ IServerUserItem* CGameServiceFrame::GetServerUserItem(const uint16_t wBindIndex)
 }
 
 IServerUserItem* CGameServiceFrame::GetSocketUser(const uint32_t dwSocketID) {
-    tagBindParameter* const pBind = GetBindParameter(BindIndexOf(dwSocketID));
+    tagBindParameter* const pBind = GetSocketBind(dwSocketID);
     if (pBind == nullptr || pBind->dwSocketID != dwSocketID) return nullptr;
     return pBind->pIServerUserItem;
 }
 
 bool CGameServiceFrame::GetUserSocket(IServerUserItem* const pIServerUserItem,
                                       uint32_t& dwSocketID) {
-    if (pIServerUserItem == nullptr) return false;
-    tagBindParameter* const pBind = GetBindParameter(pIServerUserItem->GetUserIndex());
-    if (pBind == nullptr || pBind->pIServerUserItem != pIServerUserItem) return false;
+    tagBindParameter* const pBind = FindUserBind(pIServerUserItem);
+    if (pBind == nullptr) return false;
     dwSocketID = pBind->dwSocketID;
     return true;
 }
 
 bool CGameServiceFrame::OnBind(const uint32_t dwClientIP, const uint32_t dwSocketID) {
-    tagBindParameter* const pBind = GetBindParameter(BindIndexOf(dwSocketID));
+    tagBindParameter* const pBind = GetSocketBind(dwSocketID);
     if (pBind == nullptr) return false;
     pBind->dwSocketID = dwSocketID;
     pBind->dwClientIP = dwClientIP;
@@ -191,7 +213,7 @@ bool CGameServiceFrame::OnBind(const uint32_t dwClientIP, const uint32_t dwSocke
 }
 
 bool CGameServiceFrame::OnShut(const uint32_t, const uint32_t, const uint32_t dwSocketID) {
-    tagBindParameter* const pBind = GetBindParameter(BindIndexOf(dwSocketID));
+    tagBindParameter* const pBind = GetSocketBind(dwSocketID);
     if (pBind == nullptr) return false;
     // A socket of an earlier round no longer owns the entry.
     if (pBind->dwSocketID != dwSocketID) return false;
@@ -221,11 +243,8 @@ bool CGameServiceFrame::DeleteUserItem(IServerUserItem* const pIServerUserItem) 
     const CMD_GR_UserStatus status{pIServerUserItem->GetUserID(), INVALID_TABLE, INVALID_CHAIR,
                                    USER_NONE};
     SendUserDataBatch(pIServerUserItem, MAIN_USER, SUB_GR_USER_STATUS, &status, sizeof(status));
-    for (uint16_t i = 0; i < m_wNormalBindCount + ANDROID_BIND_COUNT; ++i) {
-        tagBindParameter* const pBind = GetBindParameter(i);
-        if (pBind != nullptr && pBind->pIServerUserItem == pIServerUserItem)
-            pBind->pIServerUserItem = nullptr;
-    }
+    while (tagBindParameter* const pBind = FindUserBind(pIServerUserItem))
+        pBind->pIServerUserItem = nullptr;
     return m_ServerUserManager.DeleteUserItem(pIServerUserItem);
 }
 
@@ -265,7 +284,7 @@ bool CGameServiceFrame::OnTimer(const uint32_t dwTimerID, const uint32_t dwBindP
 bool CGameServiceFrame::SendDataToClient(const uint32_t dwSocketID, const uint16_t wMainCmdID,
                                          const uint16_t wSubCmdID, const void* const pData,
                                          const uint16_t wDataSize) {
-    if (IsAndroidBindIndex(BindIndexOf(dwSocketID)))
+    if (IsAndroidSocket(dwSocketID))
         return m_AndroidUserManager.SendDataToClient(dwSocketID, wMainCmdID, wSubCmdID, pData,
                                                      wDataSize);
     if (m_pISingleManager == nullptr) return false;

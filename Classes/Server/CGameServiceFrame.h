@@ -7,9 +7,10 @@
 // table and robot timers.
 //
 // Socket ids: the low 16 bits are the bind index (0 = the player), the high 16
-// bits a robot's round number. Bind indexes below the connection-slot count use
-// the normal bind table; the next two (1 and 2 in the offline room) the robot
-// table. Only users bound through the robot table are robots.
+// bits a robot's round number. A socket of a robot of the robot user manager
+// (in its current round) uses the robot bind table (bind indexes 1 and 2); any
+// other socket the normal table (bind indexes below the connection-slot count).
+// Only users bound through the robot table are robots.
 
 #include "Server/CAndroidUserManager.h"
 #include "Server/CServerUserManager.h"
@@ -116,7 +117,11 @@ public:
     static constexpr const char* kAvatarKey = "UserAvatarID";
 
 private:
-    bool IsAndroidBindIndex(uint16_t wBindIndex) const;
+    bool IsAndroidSocket(uint32_t dwSocketID);
+    // The entry a socket selects, or null.
+    tagBindParameter* GetSocketBind(uint32_t dwSocketID);
+    // The entry a user is bound to, or null.
+    tagBindParameter* FindUserBind(IServerUserItem* pIServerUserItem);
     // The user bound to the socket in its current round, or null.
     IServerUserItem* GetSocketUser(uint32_t dwSocketID);
     // The socket a user is reached on, or false for a user without a connection.
@@ -135,7 +140,7 @@ private:
     bool OnSubSendGift(IServerUserItem* pIServerUserItem, const void* pData, uint16_t wDataSize);
     bool OnSubUseProp(IServerUserItem* pIServerUserItem, const void* pData, uint16_t wDataSize);
     bool OnSubStandUp(IServerUserItem* pIServerUserItem, uint16_t wSubCmdID);
-    void FillNewUserData(tagServerUserData& UserData, uint16_t wBindIndex) const;
+    void FillNewUserData(tagServerUserData& UserData, uint16_t wBindIndex, bool bAndroid) const;
 
     // 0 allowed, 1 refused.
     uint8_t IsUsePropEnable(IServerUserItem* pIServerUserItem, uint32_t dwPropID, uint32_t dwCount,

@@ -36,15 +36,15 @@ void CGameServiceFrame::SetDefaultAccounts(const char* const pszAccounts) {
 
 // ---- Logon ----
 
-void CGameServiceFrame::FillNewUserData(tagServerUserData& UserData,
-                                        const uint16_t wBindIndex) const {
+void CGameServiceFrame::FillNewUserData(tagServerUserData& UserData, const uint16_t wBindIndex,
+                                        const bool bAndroid) const {
     UserData = tagServerUserData{};
     UserData.cbGender = 2;
     UserData.dwUserID = kUserIDBase + wBindIndex;
     std::snprintf(UserData.szName, sizeof(UserData.szName), "user%u", UserData.dwUserID);
 
     int64_t lScore = 0;
-    if (IsAndroidBindIndex(wBindIndex)) {
+    if (bAndroid) {
         const double dRandom = static_cast<double>(lrand48()) / 2147483647.0;
         lScore = static_cast<int64_t>(dRandom * kRobotScoreSpan - kRobotScoreLow);
     } else {
@@ -84,10 +84,10 @@ bool CGameServiceFrame::OnSocketMainLogon(const uint16_t wSubCmdID, const void* 
     if (!room::ReadLogon(pData, wDataSize, logon)) return false;
 
     const uint16_t wBindIndex = BindIndexOf(dwSocketID);
-    tagBindParameter* const pBind = GetBindParameter(wBindIndex);
+    tagBindParameter* const pBind = GetSocketBind(dwSocketID);
     if (pBind == nullptr || pBind->dwSocketID != dwSocketID || pBind->pIServerUserItem != nullptr)
         return false;
-    const bool bAndroid = IsAndroidBindIndex(wBindIndex);
+    const bool bAndroid = IsAndroidSocket(dwSocketID);
 
     // Reconnection of a user kept through a running game.
     IServerUserItem* pUser =
@@ -104,7 +104,7 @@ bool CGameServiceFrame::OnSocketMainLogon(const uint16_t wSubCmdID, const void* 
     }
 
     tagServerUserData UserData{};
-    FillNewUserData(UserData, wBindIndex);
+    FillNewUserData(UserData, wBindIndex, bAndroid);
     pUser = m_ServerUserManager.ActiveUserItem(UserData, pBind->dwClientIP, wBindIndex,
                                                logon.szPassword);
     if (pUser == nullptr) return false;
