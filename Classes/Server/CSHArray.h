@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <new>
 #include <type_traits>
 
 template <typename T>
@@ -29,9 +28,10 @@ public:
 
     // Appends; returns the new element's index.
     int Add(const T& element) {
+        const T copy = element;  // element may live in the buffer that grows
         const int nIndex = m_nElementCount;
         GrowTo(nIndex + 1);
-        m_pData[nIndex] = element;
+        m_pData[nIndex] = copy;
         m_nElementCount = nIndex + 1;
         return nIndex;
     }
@@ -83,8 +83,9 @@ public:
     // Stores at the index; an index at or past the count grows the array first.
     void SetAtGrow(const int nIndex, const T& element) {
         if (nIndex < 0) return;
+        const T copy = element;
         if (nIndex >= m_nElementCount) SetSize(nIndex + 1);
-        m_pData[nIndex] = element;
+        m_pData[nIndex] = copy;
     }
 
     // Grows the buffer if needed; shrinking zero-fills the dropped elements.
@@ -143,7 +144,7 @@ private:
             }
             const int nNewMax = nCount + nStep;
             T* pNew = static_cast<T*>(std::calloc(static_cast<size_t>(nNewMax), sizeof(T)));
-            if (pNew == nullptr) throw std::bad_alloc();
+            if (pNew == nullptr) std::abort();  // out of memory: nothing sane is left to do
             if (m_nElementCount > 0) std::memcpy(pNew, m_pData, sizeof(T) * m_nElementCount);
             std::free(m_pData);
             m_pData = pNew;

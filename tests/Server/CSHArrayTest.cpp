@@ -92,6 +92,12 @@ TEST(CSHArrayStore, SetAtGrowAndAppend) {
     EXPECT_EQ(array[5], 6u);
     EXPECT_EQ(array.Append(array), 12);
     EXPECT_EQ(array[9], 42u);
+    while (array.GetCount() < array.GetAllocSize()) array.Add(1);
+    array.Add(array[3]);  // an element of its own buffer, which moves on growth
+    EXPECT_EQ(array[array.GetCount() - 1], 42u);
+    const int past = array.GetAllocSize();
+    array.SetAtGrow(past, array[3]);
+    EXPECT_EQ(array[past], 42u);
 }
 
 struct Ranked {
