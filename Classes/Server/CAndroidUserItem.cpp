@@ -130,7 +130,8 @@ bool CAndroidUserItem::KillGameTimer(const uint32_t dwTimerID) {
 }
 
 void CAndroidUserItem::KillAllTimers() {
-    for (int i = 0; i < m_TimerItemActive.GetCount(); ++i) Storage().items.Add(m_TimerItemActive[i]);
+    for (int i = 0; i < m_TimerItemActive.GetCount(); ++i)
+        Storage().items.Add(m_TimerItemActive[i]);
     m_TimerItemActive.RemoveAll();
 }
 

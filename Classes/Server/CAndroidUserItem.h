@@ -41,9 +41,7 @@ public:
 
     virtual ~CAndroidUserItem();
 
-    virtual uint32_t GetSocketID() const {
-        return (uint32_t{m_wRoundID} << 16) | m_wAndroidIndex;
-    }
+    virtual uint32_t GetSocketID() const { return (uint32_t{m_wRoundID} << 16) | m_wAndroidIndex; }
     virtual void SetUserItem(IServerUserItem* pIServerUserItem) {
         m_pIServerUserItem = pIServerUserItem;
     }

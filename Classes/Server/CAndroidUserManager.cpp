@@ -83,9 +83,9 @@ CAndroidUserItem* CAndroidUserManager::ActiveAndroidUserItem(const uint32_t dwUs
         if (pItem == nullptr) return nullptr;
         m_AndroidUserItemAll.Add(pItem);
         if (m_pIGameServiceManager != nullptr) {
-            pItem->m_pIAndroidUserItemSink =
-                static_cast<IAndroidUserItemSink*>(m_pIGameServiceManager->CreateAndroidUserItemSink(
-                    IID_IAndroidUserItemSink, VER_IAndroidUserItemSink));
+            pItem->m_pIAndroidUserItemSink = static_cast<IAndroidUserItemSink*>(
+                m_pIGameServiceManager->CreateAndroidUserItemSink(IID_IAndroidUserItemSink,
+                                                                  VER_IAndroidUserItemSink));
         }
         if (pItem->m_pIAndroidUserItemSink != nullptr &&
             !pItem->m_pIAndroidUserItemSink->InitUserItemSink(static_cast<IUnknownEx*>(pItem)))
@@ -98,8 +98,7 @@ CAndroidUserItem* CAndroidUserManager::ActiveAndroidUserItem(const uint32_t dwUs
     return pItem;
 }
 
-IAndroidUserItem* CAndroidUserManager::CreateAndroidUserItem(const uint32_t dwUserID,
-                                                             const char*) {
+IAndroidUserItem* CAndroidUserManager::CreateAndroidUserItem(const uint32_t dwUserID, const char*) {
     if (m_pIGameServiceFrame == nullptr) return nullptr;
     CallGuard guard(*this);
     CAndroidUserItem* const pItem = ActiveAndroidUserItem(dwUserID);

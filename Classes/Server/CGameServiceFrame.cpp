@@ -42,8 +42,7 @@ CGameServiceFrame::~CGameServiceFrame() {
 void* CGameServiceFrame::QueryInterface(const _GUID& guid, const uint32_t dwQueryVer) {
     if (guid == IID_IGameServiceFrame) return static_cast<IGameServiceFrame*>(this);
     if (guid == IID_IUnknownEx) return static_cast<IUnknownEx*>(this);
-    if (guid == IID_IServerUserManager)
-        return m_ServerUserManager.QueryInterface(guid, dwQueryVer);
+    if (guid == IID_IServerUserManager) return m_ServerUserManager.QueryInterface(guid, dwQueryVer);
     return nullptr;
 }
 
@@ -130,8 +129,8 @@ bool CGameServiceFrame::OnStart(IUnknownEx* const pIUnknownEx) {
 
 bool CGameServiceFrame::OnStop(IUnknownEx*) {
     if (m_pISingleManager != nullptr) m_pISingleManager->KillAllTimer();
-    if (m_pTableFrame != nullptr && (m_ServerUserManager.GetOnLineCount() > 0 ||
-                                     m_ServerUserManager.GetOffLineCount() > 0)) {
+    if (m_pTableFrame != nullptr &&
+        (m_ServerUserManager.GetOnLineCount() > 0 || m_ServerUserManager.GetOffLineCount() > 0)) {
         m_pTableFrame->DismissGame(nullptr);
         while (IServerUserItem* const pUser = m_ServerUserManager.EnumOnLineUser(0)) {
             if (!DeleteUserItem(pUser)) break;
@@ -176,7 +175,8 @@ tagBindParameter* CGameServiceFrame::GetSocketBind(const uint32_t dwSocketID) {
 tagBindParameter* CGameServiceFrame::FindUserBind(IServerUserItem* const pIServerUserItem) {
     if (pIServerUserItem == nullptr) return nullptr;
     for (uint16_t i = 0; m_pNormalParameter != nullptr && i < m_wNormalBindCount; ++i) {
-        if (m_pNormalParameter[i].pIServerUserItem == pIServerUserItem) return &m_pNormalParameter[i];
+        if (m_pNormalParameter[i].pIServerUserItem == pIServerUserItem)
+            return &m_pNormalParameter[i];
     }
     for (uint16_t i = 0; m_pAndroidParameter != nullptr && i < ANDROID_BIND_COUNT; ++i) {
         if (m_pAndroidParameter[i].pIServerUserItem == pIServerUserItem)
@@ -291,14 +291,14 @@ bool CGameServiceFrame::SendDataToClient(const uint32_t dwSocketID, const uint16
     return m_pISingleManager->SendData(dwSocketID, wMainCmdID, wSubCmdID, pData, wDataSize);
 }
 
-bool CGameServiceFrame::SendData(IServerUserItem* const pIServerUserItem,
-                                 const uint16_t wMainCmdID, const uint16_t wSubCmdID) {
+bool CGameServiceFrame::SendData(IServerUserItem* const pIServerUserItem, const uint16_t wMainCmdID,
+                                 const uint16_t wSubCmdID) {
     return SendData(pIServerUserItem, wMainCmdID, wSubCmdID, nullptr, 0);
 }
 
-bool CGameServiceFrame::SendData(IServerUserItem* const pIServerUserItem,
-                                 const uint16_t wMainCmdID, const uint16_t wSubCmdID,
-                                 const void* const pData, const uint16_t wDataSize) {
+bool CGameServiceFrame::SendData(IServerUserItem* const pIServerUserItem, const uint16_t wMainCmdID,
+                                 const uint16_t wSubCmdID, const void* const pData,
+                                 const uint16_t wDataSize) {
     if (pIServerUserItem == nullptr || !pIServerUserItem->IsActive()) return false;
     if (pIServerUserItem->GetUserIndex() == INVALID_BIND_INDEX) return true;
     uint32_t dwSocketID = 0;
@@ -350,8 +350,8 @@ bool CGameServiceFrame::SendUserItem(IServerUserItem* const pIServerUserItem,
     head.UserScoreInfo = WireScoreOf(pIServerUserItem);
 
     uint8_t cbBuffer[SEND_BUFFER_SIZE];
-    const uint16_t wSize = room::BuildUserRecord(cbBuffer, sizeof(cbBuffer), head,
-                                                 pIServerUserItem->GetAccounts());
+    const uint16_t wSize =
+        room::BuildUserRecord(cbBuffer, sizeof(cbBuffer), head, pIServerUserItem->GetAccounts());
     if (wSize == 0) return false;
     if (BindIndexOf(dwSocketID) != kLowWord)
         return SendDataToClient(dwSocketID, MAIN_USER, SUB_GR_USER_COME, cbBuffer, wSize);
@@ -416,8 +416,7 @@ bool CGameServiceFrame::SendRoomMessage(const uint32_t dwSocketID, const char* c
 }
 
 bool CGameServiceFrame::SendRoomMessage(IServerUserItem* const pIServerUserItem,
-                                        const char* const pszMessage,
-                                        const uint16_t wMessageType) {
+                                        const char* const pszMessage, const uint16_t wMessageType) {
     uint32_t dwSocketID = 0;
     if (!GetUserSocket(pIServerUserItem, dwSocketID)) return false;
     return SendRoomMessage(dwSocketID, pszMessage, wMessageType);
@@ -433,8 +432,7 @@ bool CGameServiceFrame::SendGameMessage(const uint32_t dwSocketID, const char* c
 }
 
 bool CGameServiceFrame::SendGameMessage(IServerUserItem* const pIServerUserItem,
-                                        const char* const pszMessage,
-                                        const uint16_t wMessageType) {
+                                        const char* const pszMessage, const uint16_t wMessageType) {
     if (pIServerUserItem == nullptr || pIServerUserItem->GetTableID() == INVALID_TABLE ||
         pIServerUserItem->GetChairID() == INVALID_CHAIR)
         return false;
@@ -473,16 +471,15 @@ bool CGameServiceFrame::SendGameServerInfo(IServerUserItem* const pIServerUserIt
     const CMD_GR_LogonSuccess success{pIServerUserItem->GetUserID()};
     SendDataToClient(dwSocketID, MAIN_LOGON, SUB_GR_LOGON_SUCCESS, &success, sizeof(success));
 
-    const CMD_GR_ServerInfo info{m_pGameServiceAttrib->wKindID,
-                                 static_cast<uint16_t>(m_pTableFrame != nullptr ? 1 : 0),
-                                 m_pGameServiceAttrib->wChairCount, m_pGameServiceOption->dwRoomFlags,
-                                 m_pGameServiceOption->wServiceType, 0};
+    const CMD_GR_ServerInfo info{
+        m_pGameServiceAttrib->wKindID,      static_cast<uint16_t>(m_pTableFrame != nullptr ? 1 : 0),
+        m_pGameServiceAttrib->wChairCount,  m_pGameServiceOption->dwRoomFlags,
+        m_pGameServiceOption->wServiceType, 0};
     SendDataToClient(dwSocketID, MAIN_SERVER_INFO, SUB_GR_SERVER_INFO, &info, sizeof(info));
     SendDataToClient(dwSocketID, MAIN_SERVER_INFO, SUB_GR_CONFIG_FINISH, nullptr, 0);
 
     SendUserItem(pIServerUserItem, dwSocketID);
-    if (m_pTableFrame != nullptr &&
-        pIServerUserItem->GetTableID() == m_pTableFrame->GetTableID()) {
+    if (m_pTableFrame != nullptr && pIServerUserItem->GetTableID() == m_pTableFrame->GetTableID()) {
         for (uint16_t i = 0; i < m_pTableFrame->GetChairCount(); ++i) {
             IServerUserItem* const pOther = m_pTableFrame->GetServerUserItem(i);
             if (pOther != nullptr && pOther != pIServerUserItem) SendUserItem(pOther, dwSocketID);
@@ -523,8 +520,7 @@ bool CGameServiceFrame::OnSocketMainTable(const uint16_t wMainCmdID, const uint1
     IServerUserItem* const pUser = GetSocketUser(dwSocketID);
     if (pUser == nullptr) return false;
     if (pUser->GetTableID() == INVALID_TABLE || pUser->GetChairID() == INVALID_CHAIR) return true;
-    if (m_pTableFrame == nullptr || pUser->GetTableID() != m_pTableFrame->GetTableID())
-        return true;
+    if (m_pTableFrame == nullptr || pUser->GetTableID() != m_pTableFrame->GetTableID()) return true;
     if (wMainCmdID == MAIN_GAME)
         return m_pTableFrame->OnEventSocketGame(wSubCmdID, pData, wDataSize, pUser);
     return m_pTableFrame->OnEventSocketFrame(wSubCmdID, pData, wDataSize, pUser);

@@ -66,7 +66,8 @@ void CGameServiceFrame::FillNewUserData(tagServerUserData& UserData, const uint1
 
     UserData.UserScoreInfo.lScore = lScore;
     UserData.UserScoreInfo.lTitlePoints = lScore;
-    const int64_t lLimit = m_pGameServiceOption != nullptr ? m_pGameServiceOption->lRestrictScore : 0;
+    const int64_t lLimit =
+        m_pGameServiceOption != nullptr ? m_pGameServiceOption->lRestrictScore : 0;
     if (lLimit > 0 && lScore > lLimit) {
         UserData.UserScoreInfo.lScore = lLimit;
         UserData.lExcessScore = lScore - lLimit;
@@ -124,7 +125,8 @@ bool CGameServiceFrame::OnSocketMainUser(const uint16_t wSubCmdID, const void* c
                                          const uint16_t wDataSize, const uint32_t dwSocketID) {
     IServerUserItem* const pUser = GetSocketUser(dwSocketID);
     if (pUser == nullptr) return false;
-    const uint16_t wChairCount = m_pGameServiceAttrib != nullptr ? m_pGameServiceAttrib->wChairCount : 0;
+    const uint16_t wChairCount =
+        m_pGameServiceAttrib != nullptr ? m_pGameServiceAttrib->wChairCount : 0;
     const uint16_t wTableCount = m_pTableFrame != nullptr ? 1 : 0;
 
     switch (wSubCmdID) {
@@ -171,8 +173,7 @@ bool CGameServiceFrame::OnSubStandUp(IServerUserItem* const pUser, const uint16_
     if (wSubCmdID == SUB_GR_USER_STANDUP_REQ && m_pTableFrame->IsUserPlaying(pUser)) {
         char szMessage[128];
         std::snprintf(szMessage, sizeof(szMessage),
-                      "您正在的 [ %d ] 号游戏桌游戏，暂时不能离开位置！",
-                      pUser->GetTableID() + 1);
+                      "您正在的 [ %d ] 号游戏桌游戏，暂时不能离开位置！", pUser->GetTableID() + 1);
         SendRoomMessage(pUser, szMessage, kMessageTypeLeaveRefused);
         return true;
     }
@@ -275,7 +276,8 @@ IServerUserItem* CGameServiceFrame::FindPropTarget(IServerUserItem* const pUser,
 
 bool CGameServiceFrame::IsUserPlayingAtTable(IServerUserItem* const pUser) {
     return pUser != nullptr && m_pTableFrame != nullptr &&
-           pUser->GetTableID() == m_pTableFrame->GetTableID() && m_pTableFrame->IsUserPlaying(pUser);
+           pUser->GetTableID() == m_pTableFrame->GetTableID() &&
+           m_pTableFrame->IsUserPlaying(pUser);
 }
 
 bool CGameServiceFrame::IsCardsToolActive(IServerUserItem* const pUser) const {
@@ -350,7 +352,8 @@ bool CGameServiceFrame::OnSubUseProp(IServerUserItem* const pUser, const void* c
     SendUsePropResult(pUser, prop.dwPropID, prop.dwCount, 0);
     if (prop.dwPropID == PROP_CARD_COUNTER) {
         const uint32_t dwOwned = m_ServerUserManager.GetCardsToolCount(pUser);
-        m_ServerUserManager.SetCardsToolInfo(pUser, dwOwned > prop.dwCount ? dwOwned - prop.dwCount : 0);
+        m_ServerUserManager.SetCardsToolInfo(pUser,
+                                             dwOwned > prop.dwCount ? dwOwned - prop.dwCount : 0);
     }
     return true;
 }

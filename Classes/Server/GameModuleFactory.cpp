@@ -26,7 +26,8 @@ namespace {
 template <class T>
 [[maybe_unused]] IUnknownEx* MakeTableGame() {
     T* const pGame = new (std::nothrow) T();
-    return pGame == nullptr ? nullptr : static_cast<IUnknownEx*>(static_cast<ITableFrameSink*>(pGame));
+    return pGame == nullptr ? nullptr
+                            : static_cast<IUnknownEx*>(static_cast<ITableFrameSink*>(pGame));
 }
 
 template <class T>

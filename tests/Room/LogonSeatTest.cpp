@@ -29,9 +29,9 @@ TEST_F(RoomFixture, PlayerLogonReceivesTheExactLogonSequence) {
     ASSERT_TRUE(LogonHuman());
 
     const std::vector<room::tagRoomCommand> expected = {
-        {MAIN_LOGON, SUB_GR_LOGON_SUCCESS},   {MAIN_SERVER_INFO, SUB_GR_SERVER_INFO},
+        {MAIN_LOGON, SUB_GR_LOGON_SUCCESS},       {MAIN_SERVER_INFO, SUB_GR_SERVER_INFO},
         {MAIN_SERVER_INFO, SUB_GR_CONFIG_FINISH}, {MAIN_USER, SUB_GR_USER_COME},
-        {MAIN_USER, SUB_GR_UPDATE_CARDS_TOOL}, {MAIN_LOGON, SUB_GR_LOGON_FINISH}};
+        {MAIN_USER, SUB_GR_UPDATE_CARDS_TOOL},    {MAIN_LOGON, SUB_GR_LOGON_FINISH}};
     const auto commands = transport.Commands();
     EXPECT_EQ(commands, expected);
     EXPECT_TRUE(room::FollowsOrder(room::LOGON_ORDER, commands));

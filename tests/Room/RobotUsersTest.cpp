@@ -84,8 +84,7 @@ TEST_F(RobotFixture, RobotTimersCountPulsesAndAreOneShot) {
     ASSERT_TRUE(robot->SetGameTimer(5, 3));
     ASSERT_TRUE(robot->SetGameTimer(5, 2));  // restarted: one timer, 2 s
     EXPECT_EQ(robot->GetTimerCount(), 1);
-    for (int pulse = 1; pulse <= 19; ++pulse)
-        ASSERT_TRUE(Robots().OnEventTimerPulse(101, 0, 0.1f));
+    for (int pulse = 1; pulse <= 19; ++pulse) ASSERT_TRUE(Robots().OnEventTimerPulse(101, 0, 0.1f));
     EXPECT_TRUE(agent->timersFired.empty());
     ASSERT_TRUE(Robots().OnEventTimerPulse(101, 0, 0.1f));
     EXPECT_EQ(agent->timersFired, (std::vector<uint32_t>{5}));
@@ -157,8 +156,8 @@ TEST_F(RobotFixture, MessagesToAnEarlierRoundAreNotDelivered) {
     ASSERT_EQ(again, static_cast<IAndroidUserItem*>(robot));
     EXPECT_EQ(robot->GetSocketID(), (2u << 16) | 2);
     EXPECT_EQ(robot->GetUserID(), 102u);
-    EXPECT_TRUE(Robots().SendDataToClient(robot->GetSocketID(), MAIN_FRAME, SUB_GF_OPTION,
-                                          &option2, 2));
+    EXPECT_TRUE(
+        Robots().SendDataToClient(robot->GetSocketID(), MAIN_FRAME, SUB_GF_OPTION, &option2, 2));
 }
 
 TEST_F(RobotFixture, RefusedRobotGameMessageIsIgnored) {
@@ -218,8 +217,8 @@ TEST_F(RobotFixture, RobotThatFailsAReadWhenIdleIsStoodUpAndDeleted) {
     {
         CAndroidUserManager::CallGuard guard(Robots());
         // A game status of the wrong size is a failed read.
-        EXPECT_FALSE(Robots().SendDataToClient(Robot(2)->GetSocketID(), MAIN_FRAME, SUB_GF_OPTION,
-                                               &bad, 1));
+        EXPECT_FALSE(
+            Robots().SendDataToClient(Robot(2)->GetSocketID(), MAIN_FRAME, SUB_GF_OPTION, &bad, 1));
         EXPECT_NE(Chair(2), nullptr);
     }
     EXPECT_EQ(Chair(2), nullptr);
@@ -239,8 +238,8 @@ TEST_F(RobotFixture, RobotDeletedFromItsOwnTimerIsSweptAfterThePulse) {
         self->SendUserReady(nullptr, 0);
         const CMD_GF_Info info{0};
         a.item->SendChatMessage(0, "", 0);
-        frame->GetAndroidUserManager().SendDataToServer(self->GetSocketID(), MAIN_FRAME, 77,
-                                                        &info, 1);
+        frame->GetAndroidUserManager().SendDataToServer(self->GetSocketID(), MAIN_FRAME, 77, &info,
+                                                        1);
         // Nothing was freed under the agent while it runs.
         seen.push_back("r1:" + std::to_string(self->GetRoundID()) + ":" +
                        std::to_string(a.item->GetMeUserItem() != nullptr));

@@ -46,7 +46,8 @@ TEST_F(RoomFixture, AutomaticSeatDuringOwnGameIsRefused) {
     const auto failed = transport.Of(MAIN_USER, SUB_GR_SIT_FAILED);
     ASSERT_EQ(failed.size(), 1u);
     char text[300] = {};
-    ASSERT_TRUE(room::ReadSitFailed(failed[0].data.data(), failed[0].data.size(), text, sizeof(text)));
+    ASSERT_TRUE(
+        room::ReadSitFailed(failed[0].data.data(), failed[0].data.size(), text, sizeof(text)));
     EXPECT_STREQ(text, "你正在游戏中，暂时不能离开位置！");
     EXPECT_TRUE(frame->GetTableFrame()->IsGameStarted());
 }
@@ -236,7 +237,7 @@ TEST_F(RoomFixture, TimerIdsAreRoutedByTheirRange) {
         uint32_t id;
         bool result;
         int tableTimer;  // -1: the table is not reached
-    } cases[] = {{225, true, 25}, {200, true, 0}, {230, true, 30}, {350, false, -1},
+    } cases[] = {{225, true, 25},  {200, true, 0},   {230, true, 30},  {350, false, -1},
                  {500, false, -1}, {150, false, -1}, {101, false, -1}, {99, false, -1}};
     for (const auto& c : cases) {
         Sink()->calls.clear();
@@ -278,8 +279,14 @@ TEST_F(RoomFixture, OnlyBindIndexesWithAnEntryBind) {
     const struct {
         uint32_t socket;
         bool result;
-    } cases[] = {{0, true}, {1, false}, {3, false}, {256, false}, {0xFFFF, false},
-                 {(2u << 16) | 1, false}, {(1u << 16) | 1, true}, {(1u << 16) | 3, false}};
+    } cases[] = {{0, true},
+                 {1, false},
+                 {3, false},
+                 {256, false},
+                 {0xFFFF, false},
+                 {(2u << 16) | 1, false},
+                 {(1u << 16) | 1, true},
+                 {(1u << 16) | 3, false}};
     for (const auto& c : cases) EXPECT_EQ(frame->OnBind(0, c.socket), c.result) << c.socket;
     EXPECT_EQ(frame->GetBindParameter(3), nullptr);
     EXPECT_EQ(frame->GetBindParameter(256), nullptr);

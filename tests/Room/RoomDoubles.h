@@ -151,7 +151,8 @@ private:
                 bool batch) {
         Message m{socket, main, sub, {}, batch};
         if (data != nullptr && size > 0)
-            m.data.assign(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size);
+            m.data.assign(static_cast<const uint8_t*>(data),
+                          static_cast<const uint8_t*>(data) + size);
         messages.push_back(m);
         if (onMessage) onMessage(messages.back());
     }
@@ -165,7 +166,7 @@ public:
 
     IAndroidUserItem* item = nullptr;
     std::vector<std::string> calls;
-    std::vector<bool> sendResults;   // results of SendSocketData tried inside a read
+    std::vector<bool> sendResults;  // results of SendSocketData tried inside a read
     std::vector<uint32_t> timersFired;
     bool readyOnScene = true;
     bool sendInsideRead = false;

@@ -102,9 +102,7 @@ protected:
         const CMD_GR_LogonByUserID logon = room::MakeLogon(0, 7, 9, userID, "pw");
         return ReadRecord(MAIN_LOGON, SUB_GR_LOGON_USERID, logon);
     }
-    bool AutoSit() {
-        return ReadRecord(MAIN_USER, SUB_GR_USER_AUTO_SIT_REQ, room::MakeAutoSit());
-    }
+    bool AutoSit() { return ReadRecord(MAIN_USER, SUB_GR_USER_AUTO_SIT_REQ, room::MakeAutoSit()); }
     bool ReadyHuman() { return Read(MAIN_FRAME, SUB_GF_USER_READY); }
 
     // Starts, logs the player on and seats everybody.
