@@ -1,5 +1,7 @@
 #include "Server/CGameServiceManager.h"
 
+#include <cstdio>
+
 #include "Server/GameModuleFactory.h"
 #include "Server/UserRecords.h"
 
@@ -19,7 +21,8 @@ CGameServiceManager::CGameServiceManager() {
     m_GameServiceAttrib.wKindID = kKindID;
     m_GameServiceAttrib.wChairCount = kChairCount;
     m_GameServiceAttrib.cbAttribFlags = 0;
-    CopyTextField(m_GameServiceAttrib.szGameName, kGameName);
+    std::snprintf(m_GameServiceAttrib.szGameName, sizeof(m_GameServiceAttrib.szGameName), "%s",
+                  kGameName);
 }
 
 void* CGameServiceManager::QueryInterface(const _GUID& guid, const uint32_t) {
