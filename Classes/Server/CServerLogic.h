@@ -45,9 +45,9 @@ public:
 
     // 17 cards to each hand and 3 bottom cards (sorted by value). Uses a
     // prepared deal with the given chance in percent, else a normal deal.
-    void DealCard(BYTE cbHandCard[LAND_PLAYER_COUNT][MAX_CARD_COUNT], BYTE cbHandCount[LAND_PLAYER_COUNT],
-                  BYTE cbBackCard[BACK_CARD_COUNT], const ITableFrame* pITableFrame,
-                  BYTE cbPaiKuChance, BYTE cbBombCount) const;
+    void DealCard(BYTE cbHandCard[LAND_PLAYER_COUNT][MAX_CARD_COUNT],
+                  BYTE cbHandCount[LAND_PLAYER_COUNT], BYTE cbBackCard[BACK_CARD_COUNT],
+                  const ITableFrame* pITableFrame, BYTE cbPaiKuChance, BYTE cbBombCount) const;
     // A random deal holding cbBombCount natural bombs (at most kMaxDealBombCount).
     void DealNormalCard(BYTE cbHandCard[LAND_PLAYER_COUNT][MAX_CARD_COUNT],
                         BYTE cbHandCount[LAND_PLAYER_COUNT], BYTE cbBackCard[BACK_CARD_COUNT],
@@ -68,4 +68,3 @@ public:
 
     static std::vector<tagLandCardDeal> m_vecLandCard;
 };
-

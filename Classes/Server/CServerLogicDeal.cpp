@@ -46,8 +46,8 @@ std::string TrimLine(const std::string& line) {
     size_t nBegin = 0;
     size_t nEnd = line.size();
     while (nBegin < nEnd && (line[nBegin] == ' ' || line[nBegin] == '\t')) ++nBegin;
-    while (nEnd > nBegin && (line[nEnd - 1] == ' ' || line[nEnd - 1] == '\t' ||
-                             line[nEnd - 1] == '\r'))
+    while (nEnd > nBegin &&
+           (line[nEnd - 1] == ' ' || line[nEnd - 1] == '\t' || line[nEnd - 1] == '\r'))
         --nEnd;
     return line.substr(nBegin, nEnd - nBegin);
 }
@@ -167,7 +167,8 @@ void CServerLogic::DealCard(BYTE cbHandCard[LAND_PLAYER_COUNT][MAX_CARD_COUNT],
             if (SafeRemoveCard(pRow, NORMAL_HAND_COUNT, cbDeck, cbLeft)) {
                 cbLeft = static_cast<BYTE>(cbLeft - NORMAL_HAND_COUNT);
             } else {
-                if (pITableFrame != nullptr) pITableFrame->ExportInformation(kBadLandCardText, true);
+                if (pITableFrame != nullptr)
+                    pITableFrame->ExportInformation(kBadLandCardText, true);
                 bDealt = false;
             }
         }

@@ -8,7 +8,9 @@
 uint8_t CTableFrameSink::m_RoomConfig[3] = {1, 3, 1};
 uint8_t CTableFrameSink::m_cbUsePaiKuProbability = 0;
 
-CTableFrameSink::CTableFrameSink() { ResetAllData(true); }
+CTableFrameSink::CTableFrameSink() {
+    ResetAllData(true);
+}
 
 CTableFrameSink::~CTableFrameSink() = default;
 
@@ -19,12 +21,15 @@ bool CTableFrameSink::ReadServerConfig(const tagGameServiceOption*) {
     return true;
 }
 
-void CTableFrameSink::Release() { delete this; }
+void CTableFrameSink::Release() {
+    delete this;
+}
 
 void* CTableFrameSink::QueryInterface(const _GUID& guid, uint32_t) {
     if (guid == IID_ITableFrameSink) return static_cast<ITableFrameSink*>(this);
     if (guid == IID_ITableUserAction) return static_cast<ITableUserAction*>(this);
-    if (guid == IID_IUnknownEx) return static_cast<IUnknownEx*>(static_cast<ITableFrameSink*>(this));
+    if (guid == IID_IUnknownEx)
+        return static_cast<IUnknownEx*>(static_cast<ITableFrameSink*>(this));
     return nullptr;
 }
 
@@ -35,7 +40,9 @@ bool CTableFrameSink::InitTableFrameSink(IUnknownEx* const pIUnknownEx) {
     return true;
 }
 
-void CTableFrameSink::RepositTableFrameSink() { ResetAllData(false); }
+void CTableFrameSink::RepositTableFrameSink() {
+    ResetAllData(false);
+}
 
 void CTableFrameSink::ResetAllData(const bool bFull) {
     m_cbLaiZiCard = 0;
@@ -77,12 +84,8 @@ void CTableFrameSink::ResetAllData(const bool bFull) {
 void CTableFrameSink::KillAllTimers() {
     if (m_pITableFrame == nullptr) return;
     // The start-call timer too: a hand ended before calling opens must not open it.
-    static constexpr uint32_t kTimers[] = {2,
-                                           TIMER_TURN,
-                                           TIMER_START_CALL,
-                                           TIMER_OFFLINE,
-                                           TIMER_OFFLINE + 1,
-                                           TIMER_OFFLINE + 2};
+    static constexpr uint32_t kTimers[] = {
+        2, TIMER_TURN, TIMER_START_CALL, TIMER_OFFLINE, TIMER_OFFLINE + 1, TIMER_OFFLINE + 2};
     for (const uint32_t dwTimer : kTimers) m_pITableFrame->KillGameTimer(dwTimer);
 }
 

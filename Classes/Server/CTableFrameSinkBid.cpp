@@ -148,8 +148,7 @@ bool CTableFrameSink::OnSubUserCallLord(const uint16_t wChairID, const bool bCal
 
 bool CTableFrameSink::OnSubUserSnagLord(const uint16_t wChairID, const bool bSnag) {
     if (m_pITableFrame->GetGameStatus() != GAME_STATUS_SNAG) return true;
-    if (m_wLandUser == INVALID_CHAIR || m_wFirstUser == INVALID_CHAIR ||
-        wChairID != m_wCurrentUser)
+    if (m_wLandUser == INVALID_CHAIR || m_wFirstUser == INVALID_CHAIR || wChairID != m_wCurrentUser)
         return true;
     m_pITableFrame->KillGameTimer(TIMER_TURN);
     if (bSnag) {
@@ -178,8 +177,7 @@ bool CTableFrameSink::OnSubUserSnagLord(const uint16_t wChairID, const bool bSna
         m_cbLaiZiMultiple = 1;
     } else {
         m_cbBackCardMultiple = CServerLogic::GetBackCardMulitple(m_cbBackCardType);
-        m_cbLaiZiMultiple =
-            m_GameLogic.CountLaziCard(m_cbBackCard, LAND_BACK_COUNT) > 0 ? 2 : 1;
+        m_cbLaiZiMultiple = m_GameLogic.CountLaziCard(m_cbBackCard, LAND_BACK_COUNT) > 0 ? 2 : 1;
     }
     for (uint16_t i = 0; i < LAND_PLAYER_COUNT; ++i) {
         CMD_S_BrightCardStart record{};
@@ -216,7 +214,8 @@ bool CTableFrameSink::OnSubLordBrightCard(const uint16_t wChairID, const bool bS
     return true;
 }
 
-uint32_t CTableFrameSink::GetPlayTurnElapse(const uint16_t wChairID, const uint8_t cbSeconds) const {
+uint32_t CTableFrameSink::GetPlayTurnElapse(const uint16_t wChairID,
+                                            const uint8_t cbSeconds) const {
     if (IsValidChair(wChairID) && m_cbTrustee[wChairID] == TRUST_SERVER) return kTrusteeElapse;
     return static_cast<uint32_t>(cbSeconds) * 1000 + 500;
 }

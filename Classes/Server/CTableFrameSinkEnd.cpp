@@ -28,9 +28,13 @@ int32_t ClampScore(const int64_t lScore) {
     return static_cast<int32_t>(lScore);
 }
 
-int64_t Magnitude(const int64_t lScore) { return lScore < 0 ? -lScore : lScore; }
+int64_t Magnitude(const int64_t lScore) {
+    return lScore < 0 ? -lScore : lScore;
+}
 
-uint8_t TimesFactor(const uint8_t cbTimes) { return cbTimes == 0 ? 1 : cbTimes; }
+uint8_t TimesFactor(const uint8_t cbTimes) {
+    return cbTimes == 0 ? 1 : cbTimes;
+}
 
 }  // namespace
 
@@ -58,9 +62,8 @@ uint32_t CTableFrameSink::GetTotalMultiple(const uint16_t wChairID) const {
     } else {
         const uint16_t wNext = static_cast<uint16_t>((m_wLandUser + 1) % LAND_PLAYER_COUNT);
         const uint16_t wPrev = static_cast<uint16_t>((m_wLandUser + 2) % LAND_PLAYER_COUNT);
-        m = SaturatedMultiply(
-            m, static_cast<uint64_t>(TimesFactor(m_cbTimesValue[wNext])) +
-                   TimesFactor(m_cbTimesValue[wPrev]));
+        m = SaturatedMultiply(m, static_cast<uint64_t>(TimesFactor(m_cbTimesValue[wNext])) +
+                                     TimesFactor(m_cbTimesValue[wPrev]));
     }
     return static_cast<uint32_t>(m);
 }
@@ -72,7 +75,8 @@ int64_t CTableFrameSink::GetGameLockGold(IServerUserItem* const pIServerUserItem
     const int64_t lValue = pScore != nullptr ? pScore->lScore : 0;
     const bool bClassic =
         m_pGameServiceOption != nullptr && m_pGameServiceOption->wRoomNumber == ROOM_NUMBER_CLASSIC;
-    const int64_t lLock = static_cast<int64_t>(m_pITableFrame->GetCellScore()) * (bClassic ? 64 : 128);
+    const int64_t lLock =
+        static_cast<int64_t>(m_pITableFrame->GetCellScore()) * (bClassic ? 64 : 128);
     return lValue < lLock ? lValue : lLock;
 }
 
@@ -183,7 +187,8 @@ bool CTableFrameSink::OnGameEndNormal(const uint16_t wWinner) {
         if (lRaw[i] > 0) {
             kind = SCORE_KIND_WIN;
             GameEnd.cbResultFlag[i] |= GAME_RESULT_WIN;
-            const tagServerUserData* const pData = pUser != nullptr ? pUser->GetUserData() : nullptr;
+            const tagServerUserData* const pData =
+                pUser != nullptr ? pUser->GetUserData() : nullptr;
             if (pData == nullptr || (pData->dwExtraValue & USER_EXTRA_NO_WINNER_MARK) == 0)
                 GameEnd.cbResultFlag[i] |= GAME_RESULT_WINNER;
         } else if (lRaw[i] == 0) {
@@ -192,7 +197,8 @@ bool CTableFrameSink::OnGameEndNormal(const uint16_t wWinner) {
             kind = SCORE_KIND_LOST;
             GameEnd.cbResultFlag[i] |= GAME_RESULT_LOST;
         }
-        if (lScore[i] <= 0 && lScore[i] == -lValue[i]) GameEnd.cbResultFlag[i] |= GAME_RESULT_LOST_ALL;
+        if (lScore[i] <= 0 && lScore[i] == -lValue[i])
+            GameEnd.cbResultFlag[i] |= GAME_RESULT_LOST_ALL;
         if (lScore[i] > 0 && lScore[i] == lValue[i]) GameEnd.cbResultFlag[i] |= GAME_RESULT_WON_ALL;
 
         lRevenue[i] = m_pITableFrame->CalculateRevenue(i, lScore[i]);
