@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <string>
+#include <type_traits>
 
 #include "TableGameHarness.h"
 
@@ -44,6 +45,10 @@ protected:
     template <typename T>
     static T As(const doubles::ServiceCall& call) {
         T record{};
+        if constexpr (std::is_same_v<T, CMD_S_OutCard>) {
+            EXPECT_TRUE(ReadOutCard(call.data.data(), uint16_t(call.data.size()), record));
+            return record;
+        }
         EXPECT_EQ(call.data.size(), sizeof(T)) << "record of sub " << call.sub;
         std::memcpy(&record, call.data.data(), std::min(sizeof(T), call.data.size()));
         return record;
