@@ -291,7 +291,9 @@ TEST_F(Rules, ForgedSubstitutesAreRefused) {
     EXPECT_EQ(h.service.calls.size(), from);
     // An honest answer is taken.
     tagOutCardResult play{};
-    if (h.LeastPlay(holder, play)) EXPECT_TRUE(h.Play(holder, play));
+    if (h.LeastPlay(holder, play)) {
+        EXPECT_TRUE(h.Play(holder, play));
+    }
 }
 
 }  // namespace
