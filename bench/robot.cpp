@@ -52,7 +52,8 @@ Table MakeTable(const long seed, const int n, const int wild) {
     return table;
 }
 
-std::vector<Table> MakeTables(const int n, const int wildFrom, const int wildTo, const int perWild) {
+std::vector<Table> MakeTables(const int n, const int wildFrom, const int wildTo,
+                              const int perWild) {
     std::vector<Table> tables;
     for (int wild = wildFrom; wild <= wildTo; ++wild) {
         for (int i = 0; i < perWild; ++i) {

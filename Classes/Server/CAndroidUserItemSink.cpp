@@ -15,8 +15,12 @@ namespace {
 
 constexpr uint16_t kNoChair = 0xFFFF;
 
-bool IsChair(const uint16_t wChair) { return wChair < LAND_PLAYER_COUNT; }
-bool IsChairOrNone(const uint16_t wChair) { return IsChair(wChair) || wChair == kNoChair; }
+bool IsChair(const uint16_t wChair) {
+    return wChair < LAND_PLAYER_COUNT;
+}
+bool IsChairOrNone(const uint16_t wChair) {
+    return IsChair(wChair) || wChair == kNoChair;
+}
 
 int32_t ReadI32(const uint8_t* const p) {
     int32_t value = 0;
@@ -38,7 +42,9 @@ void* CAndroidUserItemSink::CreateInstance(const _GUID& guid, const uint32_t dwQ
     return pInterface;
 }
 
-void CAndroidUserItemSink::Release() { delete this; }
+void CAndroidUserItemSink::Release() {
+    delete this;
+}
 
 void* CAndroidUserItemSink::QueryInterface(const _GUID& guid, uint32_t) {
     if (guid == IID_IAndroidUserItemSink) return static_cast<IAndroidUserItemSink*>(this);
@@ -143,10 +149,10 @@ bool CAndroidUserItemSink::OnEventTimer(const uint32_t dwTimerID) {
             if (!IsMyTurn() ||
                 robot.GetGameStatus() != (bCall ? GAME_STATUS_CALL : GAME_STATUS_SNAG))
                 return true;
-            const uint8_t cbCall = m_GameLogic.IsCallLord(m_cbHandCardData[wMe],
-                                                          m_cbHandCardCount[wMe], m_cbBackCard)
-                                       ? 1
-                                       : 0;
+            const uint8_t cbCall =
+                m_GameLogic.IsCallLord(m_cbHandCardData[wMe], m_cbHandCardCount[wMe], m_cbBackCard)
+                    ? 1
+                    : 0;
             robot.SendSocketData(bCall ? SUB_C_CALL_LORD : SUB_C_SNAG_LORD, &cbCall, 1);
             return true;
         }
@@ -319,7 +325,8 @@ bool CAndroidUserItemSink::OnSubOutCard(const void* const pData, const uint16_t 
         std::memset(m_cbHandCardData[wChair] + cbCount, 0, LAND_MAX_COUNT - cbCount);
         if (cbTaken != play.cbCardCount) m_bHandKnown[wChair] = false;
     } else {
-        cbCount = static_cast<uint8_t>(play.cbCardCount <= cbCount ? cbCount - play.cbCardCount : 0);
+        cbCount =
+            static_cast<uint8_t>(play.cbCardCount <= cbCount ? cbCount - play.cbCardCount : 0);
     }
     if (play.wNextUser == play.wOutCardUser) {
         ClearTurn();
@@ -362,7 +369,9 @@ bool CAndroidUserItemSink::OnSubGameEnd(const uint16_t wDataSize) {
     return true;
 }
 
-bool CAndroidUserItemSink::OnEventFrameMessage(uint16_t, const void*, uint16_t) { return true; }
+bool CAndroidUserItemSink::OnEventFrameMessage(uint16_t, const void*, uint16_t) {
+    return true;
+}
 
 // ---- Scenes ----
 

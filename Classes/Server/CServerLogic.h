@@ -44,8 +44,8 @@ public:
     // cut once it holds as many groups as the best plan so far, and each line is
     // tried once, with its least wild use; the plan found is that of the plain
     // search. pNodes (may be null) receives the number of search steps.
-    bool AnalyseCardIndex(BYTE cbIndex[RANK_COUNT], BYTE cbWild, BYTE cbTop,
-                          OutIndexArray& groups, uint32_t* pNodes = nullptr) const;
+    bool AnalyseCardIndex(BYTE cbIndex[RANK_COUNT], BYTE cbWild, BYTE cbTop, OutIndexArray& groups,
+                          uint32_t* pNodes = nullptr) const;
     // The same search without any cut: every line once per wild budget. Kept as
     // the reference the fast search is checked against.
     bool AnalyseCardIndexPlain(BYTE cbIndex[RANK_COUNT], BYTE cbWild, BYTE cbTop,

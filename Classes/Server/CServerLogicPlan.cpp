@@ -206,8 +206,8 @@ struct CServerLogic::PlanSearch {
                 cbType = TYPE_THREE_TAKE_ONE;
             }
             if (nWing < 0) continue;
-            Group group = MakeGroup(cbType, static_cast<BYTE>(3 + counts[nWing]),
-                                    static_cast<BYTE>(i));
+            Group group =
+                MakeGroup(cbType, static_cast<BYTE>(3 + counts[nWing]), static_cast<BYTE>(i));
             group.cbWingIndex[0] = static_cast<BYTE>(nWing);
             groups[n++] = group;
             counts[i] = 0;

@@ -15,8 +15,12 @@ constexpr BYTE kValueAce = 14;
 constexpr BYTE kValueNine = 9;
 constexpr BYTE kMaxChainSteps = 32;
 
-uint16_t NextChair(const uint16_t wChair) { return static_cast<uint16_t>((wChair + 1) % 3); }
-uint16_t PrevChair(const uint16_t wChair) { return static_cast<uint16_t>((wChair + 2) % 3); }
+uint16_t NextChair(const uint16_t wChair) {
+    return static_cast<uint16_t>((wChair + 1) % 3);
+}
+uint16_t PrevChair(const uint16_t wChair) {
+    return static_cast<uint16_t>((wChair + 2) % 3);
+}
 
 tagOutCardResult SingleCard(const BYTE cbCard) {
     tagOutCardResult result{};
@@ -159,7 +163,8 @@ void CServerLogic::AndroidFirstOut(const BYTE cbHandCard[LAND_PLAYER_COUNT][MAX_
         if (bMeLand) h = std::min(h, cbHandCount[wPrev]);
         if (h >= 1 && h <= 2) {
             if (h == 1) {
-                if (lastWhere([](const tagOutCardResult& r) { return r.cbCardType != TYPE_SINGLE; }))
+                if (lastWhere(
+                        [](const tagOutCardResult& r) { return r.cbCardType != TYPE_SINGLE; }))
                     return;
                 if (accept(highest)) return;
             } else {
@@ -172,9 +177,9 @@ void CServerLogic::AndroidFirstOut(const BYTE cbHandCard[LAND_PLAYER_COUNT][MAX_
     // Feed a partner that is about to go out.
     if (bLandKnown && !bMeLand && !bNextLand && cbHandCount[wNext] >= 1 &&
         cbHandCount[wNext] <= 2 && GetCardLogicValue(lowest.cbResultCard[0]) <= kValueNine) {
-        if (cbHandCount[wNext] == 2 && cbCount > 1 &&
-            lastWhere([](const tagOutCardResult& r) {
-                return r.cbCardType == TYPE_PAIR && GetCardLogicValue(r.cbResultCard[0]) <= kValueNine;
+        if (cbHandCount[wNext] == 2 && cbCount > 1 && lastWhere([](const tagOutCardResult& r) {
+                return r.cbCardType == TYPE_PAIR &&
+                       GetCardLogicValue(r.cbResultCard[0]) <= kValueNine;
             }))
             return;
         if (accept(lowest)) return;
@@ -241,7 +246,8 @@ bool CServerLogic::AndroidOutCard(const BYTE cbHandCard[LAND_PLAYER_COUNT][MAX_C
         BYTE cbRest[MAX_CARD_COUNT];
         BYTE cbRestCount = 0;
         for (BYTE i = 0; i < cbCount; ++i) {
-            if (pMe[i] != CARD_BIG_JOKER && pMe[i] != CARD_SMALL_JOKER) cbRest[cbRestCount++] = pMe[i];
+            if (pMe[i] != CARD_BIG_JOKER && pMe[i] != CARD_SMALL_JOKER)
+                cbRest[cbRestCount++] = pMe[i];
         }
         if (cbRestCount == 0 || WholeHandPlay(cbRest, cbRestCount, nullptr) != TYPE_INVALID) {
             tagOutCardResult rocket{};
@@ -315,7 +321,8 @@ bool CServerLogic::AndroidOutCard(const BYTE cbHandCard[LAND_PLAYER_COUNT][MAX_C
     // 7. Over the partner only with a low, plain play of the same type.
     if (bPartnerTurn) {
         if (IsOrdinaryType(cbTurnType) && GetCardLogicValue(cbTurnCard[0]) <= kValueKing &&
-            least.cbCardType == cbTurnType && !IsHaveLaiZiCard(least.cbResultCard, least.cbCardCount))
+            least.cbCardType == cbTurnType &&
+            !IsHaveLaiZiCard(least.cbResultCard, least.cbCardCount))
             return play(least);
         return false;
     }

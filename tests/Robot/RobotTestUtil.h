@@ -33,11 +33,16 @@ inline Cards ParseCards(const std::string& text) {
             cards.push_back(CARD_BIG_JOKER);
             continue;
         }
-        if (token == "J") value = 11;
-        else if (token == "Q") value = 12;
-        else if (token == "K") value = 13;
-        else if (token == "A") value = 1;
-        else value = std::atoi(token.c_str());
+        if (token == "J")
+            value = 11;
+        else if (token == "Q")
+            value = 12;
+        else if (token == "K")
+            value = 13;
+        else if (token == "A")
+            value = 1;
+        else
+            value = std::atoi(token.c_str());
         const int colour = used[value]++ % 4;
         cards.push_back(static_cast<BYTE>((colour << 4) | value));
     }
