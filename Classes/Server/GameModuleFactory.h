@@ -1,7 +1,7 @@
 #pragma once
 // How the game module reaches the table game and the robot seat agent without
 // naming their classes: a small set of hooks. The defaults create the real
-// classes when they are part of the build; tests replace them with doubles.
+// classes; tests replace them with doubles.
 
 #include <cstdint>
 
@@ -23,7 +23,7 @@ struct tagGameModuleHooks {
     void (*pfnLoadLandCard)() = nullptr;
 };
 
-// The hooks of the real classes present in this build (null entries for absent ones).
+// The hooks of the real classes.
 tagGameModuleHooks DefaultHooks();
 // The hooks in use.
 const tagGameModuleHooks& Hooks();
