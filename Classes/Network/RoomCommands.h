@@ -3,8 +3,12 @@
 
 #include <cstdint>
 
+// Shared with the other side's records; whichever header comes first defines them.
+#ifndef ZEVAD_INVALID_TABLE_CHAIR
+#define ZEVAD_INVALID_TABLE_CHAIR
 inline constexpr uint16_t INVALID_TABLE = 0xFFFF;
 inline constexpr uint16_t INVALID_CHAIR = 0xFFFF;
+#endif
 
 // Keep-alive: the server sends it, the client answers with the same command.
 inline constexpr uint16_t MAIN_KEEP_ALIVE = 0;

@@ -15,8 +15,12 @@ inline constexpr uint8_t USER_DROPPED = 6;   // connection lost during a game
 inline constexpr uint8_t USER_LEAVING = 7;   // leaves when the running game ends
 inline constexpr uint8_t USER_LIVE = 8;      // live watching
 
+// Shared with the other side's records; whichever header comes first defines them.
+#ifndef ZEVAD_INVALID_TABLE_CHAIR
+#define ZEVAD_INVALID_TABLE_CHAIR
 inline constexpr uint16_t INVALID_TABLE = 0xFFFF;
 inline constexpr uint16_t INVALID_CHAIR = 0xFFFF;
+#endif
 inline constexpr uint16_t INVALID_BIND_INDEX = 0xFFFF;
 
 // Fixed text fields (names, passwords) hold 32 bytes and the terminator.
