@@ -127,11 +127,9 @@ IAndroidUserItem* CAndroidUserManager::CreateAndroidUserItem(const uint32_t dwUs
 bool CAndroidUserManager::DeleteAndroidUserItem(const uint32_t dwSocketID) {
     CAndroidUserItem* const pItem = FindBySocket(dwSocketID);
     if (pItem == nullptr) return false;
-    if (m_wCallDepth > 0) {
-        MarkForDelete(pItem);
-        return true;
-    }
-    return DeleteNow(pItem);
+    MarkForDelete(pItem);
+    if (m_wCallDepth == 0) SweepDeleted();
+    return true;
 }
 
 void CAndroidUserManager::MarkForDelete(CAndroidUserItem* const pItem) {
@@ -139,8 +137,8 @@ void CAndroidUserManager::MarkForDelete(CAndroidUserItem* const pItem) {
 }
 
 bool CAndroidUserManager::DeleteNow(CAndroidUserItem* const pItem) {
+    // Still marked while the service lets go of it: nothing more is delivered to it.
     const uint32_t dwSocketID = pItem->GetSocketID();
-    pItem->m_bDeletePending = true;
     if (m_pIGameServiceFrame != nullptr) {
         CallGuard guard(*this);
         m_pIGameServiceFrame->OnShut(0, 0, dwSocketID);

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "Base/Log.h"
+
 namespace engine {
 namespace {
 
@@ -21,7 +23,9 @@ AudioPlayer::AudioPlayer(std::unique_ptr<AudioBackend> backend, PathResolver res
 std::string AudioPlayer::resolve(const std::string& path) {
     if (path.empty()) return {};
     const std::string full = m_resolve ? m_resolve(path) : path;
-    if (full.empty()) m_missing.log(path, "sound file not found: " + path);
+    if (full.empty())
+        base::Log::Once("sound file not found " + path, base::LogLevel::Warn,
+                        "sound file not found: " + path);
     return full;
 }
 

@@ -10,7 +10,6 @@
 #include <string>
 
 #include "Engine/AudioBackend.h"
-#include "Engine/ServiceLog.h"
 
 namespace engine {
 
@@ -56,7 +55,6 @@ private:
 
     std::unique_ptr<AudioBackend> m_backend;
     PathResolver m_resolve;
-    OnceLog m_missing;
     std::string m_loadedMusic;  // resolved path of the loaded track
     MusicState m_musicState = MusicState::kNone;
     float m_musicVolume = 1.0f;

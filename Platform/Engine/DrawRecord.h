@@ -9,7 +9,9 @@
 // centre. bounds is the axis-aligned box around the drawn quad.
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "Engine/Geometry.h"
 
@@ -35,6 +37,8 @@ struct DrawRecord {
     std::string frame;
     bool missing = false;
     Rect source;
+    // The encoded picture when it was made in memory (path is then "").
+    std::shared_ptr<const std::vector<uint8_t>> bytes;
 
     Rect rect;
     Rect bounds;

@@ -4,6 +4,7 @@
 #include <rapidjson/error/en.h>
 
 #include <cmath>
+#include <string_view>
 #include <vector>
 
 #include "Base/FileUtils.h"
@@ -26,6 +27,18 @@ std::string folderOf(const std::string& path) {
 
 }  // namespace
 
+std::string FrameCache::sheetAlternate(const std::string& sheet) {
+    constexpr std::string_view kPlist = ".plist";
+    constexpr std::string_view kJson = ".json";
+    const auto endsWith = [&](const std::string_view suffix) {
+        return sheet.size() > suffix.size() &&
+               sheet.compare(sheet.size() - suffix.size(), suffix.size(), suffix) == 0;
+    };
+    if (endsWith(kPlist)) return sheet.substr(0, sheet.size() - kPlist.size()) + std::string(kJson);
+    if (endsWith(kJson)) return sheet.substr(0, sheet.size() - kJson.size()) + std::string(kPlist);
+    return "";
+}
+
 FrameCache& FrameCache::shared() {
     static auto* cache = new FrameCache;
     return *cache;
@@ -33,14 +46,27 @@ FrameCache& FrameCache::shared() {
 
 bool FrameCache::addSheet(const std::string& sheet, std::string* error) {
     if (hasSheet(sheet)) return true;
+    // The game names its sheets ".plist"; the generated ones are ".json" files
+    // of the same format beside them.
+    std::string file = sheet;
+    if (!base::FileUtils::Exists(file)) {
+        const std::string alternate = sheetAlternate(sheet);
+        if (!alternate.empty() && base::FileUtils::Exists(alternate)) file = alternate;
+    }
     std::string text;
-    if (!base::FileUtils::ReadText(sheet, text, kMaxSheetBytes))
+    if (!base::FileUtils::ReadText(file, text, kMaxSheetBytes))
         return fail(error, sheet + ": frame sheet not found or too large");
-    return addSheetText(text, sheet, error);
+    // The texture is named relative to the file that was read.
+    return addSheetText(text, sheet, error, folderOf(file));
 }
 
 bool FrameCache::addSheetText(const std::string& text, const std::string& sheet,
                               std::string* error) {
+    return addSheetText(text, sheet, error, folderOf(sheet));
+}
+
+bool FrameCache::addSheetText(const std::string& text, const std::string& sheet, std::string* error,
+                              const std::string& folder) {
     rapidjson::Document doc;
     doc.Parse(text.c_str(), text.size());
     if (doc.HasParseError())
@@ -57,7 +83,7 @@ bool FrameCache::addSheetText(const std::string& text, const std::string& sheet,
     const std::string textureName = doc["texture"].GetString();
     if (textureName.empty() || base::FileUtils::IsUnsafeName(textureName))
         return fail(error, sheet + ": bad texture name");
-    const TexturePtr texture = TextureCache::shared().get(folderOf(sheet) + textureName);
+    const TexturePtr texture = TextureCache::shared().get(folder + textureName);
 
     std::vector<std::pair<std::string, Rect>> parsed;
     for (auto it = frames.MemberBegin(); it != frames.MemberEnd(); ++it) {

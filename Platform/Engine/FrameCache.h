@@ -2,7 +2,8 @@
 // Named frames: rectangles of a texture, loaded from frame sheets.
 //
 // A frame sheet is a JSON document (whatever its file name says, e.g.
-// "Game/sprGameCard.plist"):
+// "Game/sprGameCard.plist"; when no such file exists, the same name with
+// ".json" in place of ".plist" is read, and the other way round):
 //   { "texture": "sprGameCard.png",
 //     "frames": { "bCardBack.png": [x, y, w, h], ... } }
 // The texture name is relative to the sheet's folder; x, y, w, h are picture
@@ -40,6 +41,8 @@ public:
     bool addSheet(const std::string& sheet, std::string* error = nullptr);
     bool addSheetText(const std::string& text, const std::string& sheet,
                       std::string* error = nullptr);
+    // The sheet's other file name (".plist" <-> ".json"), "" for other names.
+    static std::string sheetAlternate(const std::string& sheet);
     void addFrame(const std::string& name, const TexturePtr& texture, Rect rect,
                   const std::string& sheet = "");
 
@@ -52,6 +55,8 @@ public:
 
 private:
     FrameCache() = default;
+    bool addSheetText(const std::string& text, const std::string& sheet, std::string* error,
+                      const std::string& folder);
     std::map<std::string, FramePtr> m_frames;
     std::map<std::string, bool> m_sheets;
 };

@@ -91,6 +91,7 @@ void RenderContext::picture(const TexturePtr& texture, const std::string& frame,
         r.texture = texture->key;
         r.path = texture->path;
         r.missing = texture->missing;
+        r.bytes = texture->bytes;
     } else {
         r.missing = true;
     }

@@ -6,6 +6,7 @@
 #include <limits>
 #include <set>
 
+#include "Base/Log.h"
 #include "Engine/AudioPlayer.h"
 #include "Engine/RecordingAudioBackend.h"
 #include "Engine/Sdl/SdlAudioBackend.h"
@@ -17,18 +18,18 @@ using engine::EffectParams;
 using engine::RecordingAudioBackend;
 using Calls = std::vector<std::string>;
 
-// Collects what the services log while it lives.
+// Collects what is logged while it lives (once-only lines start afresh).
 class LogCapture {
 public:
     LogCapture() {
-        m_previous =
-            engine::SetServiceLogSink([this](const std::string& line) { m_lines.push_back(line); });
+        base::Log::ForgetOnce();
+        base::Log::SetSink(
+            [this](base::LogLevel, const std::string& line) { m_lines.push_back(line); });
     }
-    ~LogCapture() { engine::SetServiceLogSink(m_previous); }
+    ~LogCapture() { base::Log::SetSink({}); }
     const std::vector<std::string>& Lines() const { return m_lines; }
 
 private:
-    engine::LogSink m_previous;
     std::vector<std::string> m_lines;
 };
 

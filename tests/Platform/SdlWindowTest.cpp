@@ -6,6 +6,7 @@
 #include <regex>
 #include <sstream>
 
+#include "Base/Log.h"
 #include "Engine/Sdl/SdlWindow.h"
 
 namespace {
@@ -90,8 +91,8 @@ protected:
 
 TEST_F(SdlWindowTest, ScreenshotShowsPicturesPlaceholderAndText) {
     std::vector<std::string> logged;
-    const auto previous =
-        engine::SetServiceLogSink([&](const std::string& line) { logged.push_back(line); });
+    base::Log::ForgetOnce();
+    base::Log::SetSink([&](base::LogLevel, const std::string& line) { logged.push_back(line); });
     auto window = Open(1280, 800);
     ASSERT_NE(window, nullptr);
     const std::string path = std::string(ZEVAD_BINARY_DIR) + "/sdl_window_test.png";
@@ -100,7 +101,7 @@ TEST_F(SdlWindowTest, ScreenshotShowsPicturesPlaceholderAndText) {
     DrawTable(*window);
     ASSERT_TRUE(window->screenshot(path));
     window->endFrame();
-    engine::SetServiceLogSink(previous);
+    base::Log::SetSink({});
 
     Shot shot(path);
     ASSERT_TRUE(shot.ok());

@@ -5,6 +5,8 @@
 
 #include <atomic>
 
+#include "Base/Log.h"
+
 namespace engine {
 namespace {
 
@@ -19,12 +21,14 @@ int MixVolume(const float volume) {
 
 SdlAudioBackend::SdlAudioBackend() {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        m_log.log("device", std::string("no audio device, sound is off: ") + SDL_GetError());
+        base::Log::Once("audio device", base::LogLevel::Warn,
+                        std::string("no audio device, sound is off: ") + SDL_GetError());
         return;
     }
     Mix_Init(MIX_INIT_MP3 | MIX_INIT_OGG);
     if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 2048) != 0) {
-        m_log.log("device", std::string("no audio device, sound is off: ") + Mix_GetError());
+        base::Log::Once("audio device", base::LogLevel::Warn,
+                        std::string("no audio device, sound is off: ") + Mix_GetError());
         Mix_Quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return;
@@ -64,7 +68,8 @@ bool SdlAudioBackend::loadMusic(const std::string& path) {
     unloadMusic();
     m_music = Mix_LoadMUS(path.c_str());
     if (m_music == nullptr) {
-        m_log.log(path, "cannot open music " + path + ": " + Mix_GetError());
+        base::Log::Once("cannot open sound " + path, base::LogLevel::Warn,
+                        "cannot open music " + path + ": " + Mix_GetError());
         return false;
     }
     return true;
@@ -107,7 +112,8 @@ Mix_Chunk* SdlAudioBackend::findChunk(const std::string& path) {
     if (found != m_chunks.end()) return found->second;
     Mix_Chunk* const chunk = Mix_LoadWAV(path.c_str());
     if (chunk == nullptr) {
-        m_log.log(path, "cannot open effect " + path + ": " + Mix_GetError());
+        base::Log::Once("cannot open sound " + path, base::LogLevel::Warn,
+                        "cannot open effect " + path + ": " + Mix_GetError());
         return nullptr;
     }
     m_chunks.emplace(path, chunk);

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "Engine/AudioBackend.h"
-#include "Engine/ServiceLog.h"
 
 struct Mix_Chunk;
 typedef struct _Mix_Music Mix_Music;
@@ -50,7 +49,6 @@ private:
     void applyChannelVolume(int channel);
 
     bool m_open = false;
-    OnceLog m_log;
     Mix_Music* m_music = nullptr;
     std::map<std::string, Mix_Chunk*> m_chunks;
     float m_effectsVolume = 1.0f;

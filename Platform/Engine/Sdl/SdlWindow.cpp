@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "Base/Log.h"
+
 namespace engine {
 namespace {
 
@@ -79,7 +81,7 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const Options& options, std::string* 
             TTF_CloseFont(probe);
             window->m_fontPaths.push_back(path);
         } else {
-            window->m_log.log("font:" + path, "font not available: " + path);
+            base::Log::Once("font " + path, base::LogLevel::Warn, "font not available: " + path);
         }
     }
     window->updateScale();
@@ -165,8 +167,9 @@ const SdlWindow::Picture& SdlWindow::picture(const std::string& key, const std::
     Picture loaded;
     if (!path.empty()) loaded.texture = IMG_LoadTexture(m_renderer, path.c_str());
     if (loaded.texture == nullptr) {
-        m_log.log("picture:" + key,
-                  "picture missing: " + key + (path.empty() ? std::string() : " (" + path + ")"));
+        base::Log::Once(
+            "missing picture " + key, base::LogLevel::Warn,
+            "picture missing: " + key + (path.empty() ? std::string() : " (" + path + ")"));
     } else {
         SDL_QueryTexture(loaded.texture, nullptr, nullptr, &loaded.width, &loaded.height);
         SDL_SetTextureBlendMode(loaded.texture, SDL_BLENDMODE_BLEND);
@@ -184,13 +187,52 @@ void SdlWindow::drawPlaceholder(const SDL_FRect& target) {
     SDL_RenderDrawLineF(m_renderer, target.x + target.w, target.y, target.x, target.y + target.h);
 }
 
+const SdlWindow::Picture& SdlWindow::pictureFromBytes(
+    const std::string& key, const std::shared_ptr<const std::vector<uint8_t>>& bytes) {
+    const std::string cacheKey = key + "\n<memory>";
+    Picture& slot = m_pictures[cacheKey];
+    const bool same =
+        !slot.bytes.owner_before(bytes) && !bytes.owner_before(slot.bytes) && !slot.bytes.expired();
+    if (same) return slot;
+    if (slot.texture != nullptr) SDL_DestroyTexture(slot.texture);
+    slot = Picture{};
+    slot.bytes = bytes;
+    if (bytes != nullptr && !bytes->empty() && bytes->size() <= static_cast<size_t>(INT32_MAX)) {
+        SDL_RWops* const stream =
+            SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size()));
+        if (stream != nullptr) slot.texture = IMG_LoadTexture_RW(m_renderer, stream, 1);
+    }
+    if (slot.texture == nullptr) {
+        base::Log::Once("missing picture " + key, base::LogLevel::Warn,
+                        "picture missing: " + key + " (bytes do not decode)");
+    } else {
+        SDL_QueryTexture(slot.texture, nullptr, nullptr, &slot.width, &slot.height);
+        SDL_SetTextureBlendMode(slot.texture, SDL_BLENDMODE_BLEND);
+    }
+    return slot;
+}
+
 void SdlWindow::drawPicture(const std::string& key, const std::string& path, const SdlRect source,
                             const SdlRect dest, const float rotation, const bool flipX,
                             const bool flipY, const SdlColor color, const SdlRect* clip) {
     if (dest.w <= 0 || dest.h <= 0) return;
+    drawLoaded(picture(key, path), source, dest, rotation, flipX, flipY, color, clip);
+}
+
+void SdlWindow::drawPictureBytes(const std::string& key,
+                                 const std::shared_ptr<const std::vector<uint8_t>>& bytes,
+                                 const SdlRect source, const SdlRect dest, const float rotation,
+                                 const bool flipX, const bool flipY, const SdlColor color,
+                                 const SdlRect* clip) {
+    if (dest.w <= 0 || dest.h <= 0) return;
+    drawLoaded(pictureFromBytes(key, bytes), source, dest, rotation, flipX, flipY, color, clip);
+}
+
+void SdlWindow::drawLoaded(const Picture& found, const SdlRect source, const SdlRect dest,
+                           const float rotation, const bool flipX, const bool flipY,
+                           const SdlColor color, const SdlRect* clip) {
     setClip(clip);
     const SDL_FRect target = toWindow(dest);
-    const Picture& found = picture(key, path);
     if (found.texture == nullptr) {
         drawPlaceholder(target);
         return;
@@ -214,11 +256,30 @@ void SdlWindow::drawPicture(const std::string& key, const std::string& path, con
                       static_cast<SDL_RendererFlip>(flip));
 }
 
-void SdlWindow::fillRect(const SdlRect rect, const SdlColor color, const SdlRect* clip) {
+void SdlWindow::fillRect(const SdlRect rect, const SdlColor color, const SdlRect* clip,
+                         const float rotation) {
     setClip(clip);
     const SDL_FRect target = toWindow(rect);
-    SDL_SetRenderDrawColor(m_renderer, color.r, color.g, color.b, color.a);
-    SDL_RenderFillRectF(m_renderer, &target);
+    if (rotation == 0) {
+        SDL_SetRenderDrawColor(m_renderer, color.r, color.g, color.b, color.a);
+        SDL_RenderFillRectF(m_renderer, &target);
+        return;
+    }
+    // Window y grows downwards, so a clockwise turn is a positive angle here.
+    const float radians = rotation * static_cast<float>(M_PI) / 180.0f;
+    const float c = std::cos(radians), s = std::sin(radians);
+    const float cx = target.x + target.w / 2, cy = target.y + target.h / 2;
+    const float hx = target.w / 2, hy = target.h / 2;
+    const SDL_Color tint{color.r, color.g, color.b, color.a};
+    SDL_Vertex corners[4];
+    const float offsets[4][2] = {{-hx, -hy}, {hx, -hy}, {hx, hy}, {-hx, hy}};
+    for (int i = 0; i < 4; ++i) {
+        const float ox = offsets[i][0], oy = offsets[i][1];
+        corners[i] = SDL_Vertex{SDL_FPoint{cx + ox * c - oy * s, cy + ox * s + oy * c}, tint,
+                                SDL_FPoint{0, 0}};
+    }
+    const int indices[6] = {0, 1, 2, 0, 2, 3};
+    SDL_RenderGeometry(m_renderer, nullptr, corners, 4, indices, 6);
 }
 
 TTF_Font* SdlWindow::fontFor(const std::string& utf8, const int pixelSize) {
@@ -252,7 +313,7 @@ const SdlWindow::TextEntry* SdlWindow::textTexture(const std::string& utf8, cons
     }
     TTF_Font* const font = fontFor(utf8, pixelSize);
     if (font == nullptr) {
-        m_log.log("font", "no font to draw text");
+        base::Log::Once("no font", base::LogLevel::Warn, "no font to draw text");
         return nullptr;
     }
     SDL_Surface* const rendered =
@@ -277,7 +338,8 @@ const SdlWindow::TextEntry* SdlWindow::textTexture(const std::string& utf8, cons
 }
 
 void SdlWindow::drawText(const std::string& utf8, const float fontSize, const SdlRect box,
-                         const SdlTextAlign align, const SdlColor color, const SdlRect* clip) {
+                         const SdlTextAlign align, const SdlColor color, const SdlRect* clip,
+                         const float rotation) {
     if (utf8.empty() || !(fontSize > 0)) return;
     const int pixelSize =
         std::clamp(static_cast<int>(std::lround(fontSize * m_scale)), 1, kMaxFontPixels);
@@ -292,7 +354,24 @@ void SdlWindow::drawText(const std::string& utf8, const float fontSize, const Sd
                            static_cast<float>(entry->width), static_cast<float>(entry->height)};
     SDL_SetTextureColorMod(entry->texture, color.r, color.g, color.b);
     SDL_SetTextureAlphaMod(entry->texture, color.a);
-    SDL_RenderCopyF(m_renderer, entry->texture, nullptr, &target);
+    if (rotation == 0) {
+        SDL_RenderCopyF(m_renderer, entry->texture, nullptr, &target);
+        return;
+    }
+    // Turned about the box's centre, like every other drawn thing.
+    const SDL_FPoint pivot{area.x + area.w / 2 - target.x, area.y + area.h / 2 - target.y};
+    SDL_RenderCopyExF(m_renderer, entry->texture, nullptr, &target, rotation, &pivot,
+                      SDL_FLIP_NONE);
+}
+
+float SdlWindow::textWidth(const std::string& utf8, const float fontSize) {
+    if (utf8.empty() || !(fontSize > 0)) return 0;
+    const int pixelSize = std::clamp(static_cast<int>(std::lround(fontSize)), 1, kMaxFontPixels);
+    TTF_Font* const font = fontFor(utf8, pixelSize);
+    int w = 0, h = 0;
+    if (font == nullptr || TTF_SizeUTF8(font, utf8.c_str(), &w, &h) != 0) return -1;
+    // Measured at the design size itself; the small rounding of the size is kept.
+    return static_cast<float>(w) * fontSize / static_cast<float>(pixelSize);
 }
 
 bool SdlWindow::screenshot(const std::string& pngPath) {
@@ -311,7 +390,7 @@ bool SdlWindow::screenshot(const std::string& pngPath) {
         }
         ok = IMG_SavePNG(shot, pngPath.c_str()) == 0;
     }
-    if (!ok) ServiceLog("screenshot failed: " + pngPath + ": " + SDL_GetError());
+    if (!ok) base::Log::Error("screenshot failed: %s: %s", pngPath.c_str(), SDL_GetError());
     SDL_FreeSurface(shot);
     return ok;
 }

@@ -18,8 +18,6 @@
 #include <unordered_map>
 #include <vector>
 
-#include "Engine/ServiceLog.h"
-
 namespace engine {
 
 struct SdlRect {  // design space: x, y of the bottom-left corner
@@ -66,10 +64,21 @@ public:
     void drawPicture(const std::string& key, const std::string& path, SdlRect source, SdlRect dest,
                      float rotation = 0, bool flipX = false, bool flipY = false,
                      SdlColor color = {}, const SdlRect* clip = nullptr);
-    void fillRect(SdlRect rect, SdlColor color, const SdlRect* clip = nullptr);
-    // One line of text, vertically centred in box.
+    // The same for a picture made in memory (encoded PNG or JPEG bytes). The
+    // decoded picture is kept while the bytes live; new bytes under the same
+    // key are decoded again.
+    void drawPictureBytes(const std::string& key,
+                          const std::shared_ptr<const std::vector<uint8_t>>& bytes, SdlRect source,
+                          SdlRect dest, float rotation = 0, bool flipX = false, bool flipY = false,
+                          SdlColor color = {}, const SdlRect* clip = nullptr);
+    // A rectangle, turned clockwise by rotation degrees about its centre.
+    void fillRect(SdlRect rect, SdlColor color, const SdlRect* clip = nullptr, float rotation = 0);
+    // One line of text, vertically centred in box (turned about its centre).
     void drawText(const std::string& utf8, float fontSize, SdlRect box, SdlTextAlign align,
-                  SdlColor color, const SdlRect* clip = nullptr);
+                  SdlColor color, const SdlRect* clip = nullptr, float rotation = 0);
+    // The width of one line in design units at fontSize (design units), with
+    // the font drawText would use; a negative value when no font is open.
+    float textWidth(const std::string& utf8, float fontSize);
     // Writes what has been drawn this frame to a PNG; call before endFrame.
     bool screenshot(const std::string& pngPath);
     void endFrame();
@@ -85,6 +94,7 @@ private:
     struct Picture {
         SDL_Texture* texture = nullptr;  // null: missing
         int width = 0, height = 0;
+        std::weak_ptr<const std::vector<uint8_t>> bytes;  // made in memory from these
     };
     struct TextEntry {
         SDL_Texture* texture = nullptr;
@@ -96,6 +106,10 @@ private:
     SDL_FRect toWindow(SdlRect rect) const;
     void setClip(const SdlRect* clip);
     const Picture& picture(const std::string& key, const std::string& path);
+    const Picture& pictureFromBytes(const std::string& key,
+                                    const std::shared_ptr<const std::vector<uint8_t>>& bytes);
+    void drawLoaded(const Picture& found, SdlRect source, SdlRect dest, float rotation, bool flipX,
+                    bool flipY, SdlColor color, const SdlRect* clip);
     void drawPlaceholder(const SDL_FRect& target);
     TTF_Font* fontFor(const std::string& utf8, int pixelSize);
     const TextEntry* textTexture(const std::string& utf8, int pixelSize);
@@ -110,7 +124,6 @@ private:
     std::vector<std::string> m_fontPaths;              // the fonts that open
     std::unordered_map<std::string, TextEntry> m_texts;
     std::list<std::string> m_textAge;  // most recent first
-    OnceLog m_log;
 };
 
 }  // namespace engine

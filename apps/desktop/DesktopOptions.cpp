@@ -1,0 +1,90 @@
+#include "DesktopOptions.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
+namespace desktop {
+namespace {
+
+bool number(const char* text, const long low, const long high, long& out) {
+    if (text == nullptr || *text == '\0') return false;
+    char* end = nullptr;
+    errno = 0;
+    const long value = std::strtol(text, &end, 10);
+    if (errno != 0 || *end != '\0' || value < low || value > high) return false;
+    out = value;
+    return true;
+}
+
+}  // namespace
+
+const char* DesktopOptions::usage() {
+    return "usage: zevad [options]\n"
+           "  --screenshot FILE  render, write the frame to FILE (PNG) and exit\n"
+           "  --frames N         frames to render before the screenshot (default 3)\n"
+           "  --seed S           seed of the dealt hand (default 1)\n"
+           "  --size WxH         window size in pixels (default 1280x800)\n"
+           "  --tap X,Y          tap the design point X,Y after the first frame (may repeat)\n"
+           "  --res DIR          also look for resources in DIR (may repeat)\n"
+           "  --help             this text\n"
+           "In the window: the mouse picks cards, Escape quits.\n";
+}
+
+bool DesktopOptions::parse(const int argc, const char* const* argv, DesktopOptions& out,
+                           std::string& error) {
+    out = DesktopOptions{};
+    const auto fail = [&error](const std::string& why) {
+        error = why;
+        return false;
+    };
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const char* const value = i + 1 < argc ? argv[i + 1] : nullptr;
+        long n = 0;
+        if (arg == "--help" || arg == "-h") {
+            out.help = true;
+        } else if (arg == "--screenshot") {
+            if (value == nullptr || *value == '\0') return fail("--screenshot needs a file");
+            out.screenshot = value;
+            ++i;
+        } else if (arg == "--frames") {
+            if (!number(value, 1, kMaxFrames, n))
+                return fail("--frames needs a number from 1 to 100000");
+            out.frames = static_cast<int>(n);
+            ++i;
+        } else if (arg == "--seed") {
+            if (!number(value, LONG_MIN, LONG_MAX, n)) return fail("--seed needs a number");
+            out.seed = n;
+            ++i;
+        } else if (arg == "--size") {
+            const std::string size = value != nullptr ? value : "";
+            const size_t x = size.find('x');
+            long w = 0, h = 0;
+            if (x == std::string::npos || !number(size.substr(0, x).c_str(), 64, 8192, w) ||
+                !number(size.substr(x + 1).c_str(), 64, 8192, h))
+                return fail("--size needs WxH, each from 64 to 8192");
+            out.width = static_cast<int>(w);
+            out.height = static_cast<int>(h);
+            ++i;
+        } else if (arg == "--tap") {
+            const std::string at = value != nullptr ? value : "";
+            const size_t comma = at.find(',');
+            long x = 0, y = 0;
+            if (comma == std::string::npos || !number(at.substr(0, comma).c_str(), 0, 1280, x) ||
+                !number(at.substr(comma + 1).c_str(), 0, 800, y))
+                return fail("--tap needs X,Y inside 1280 x 800");
+            out.taps.emplace_back(static_cast<float>(x), static_cast<float>(y));
+            ++i;
+        } else if (arg == "--res") {
+            if (value == nullptr || *value == '\0') return fail("--res needs a folder");
+            out.resources.push_back(value);
+            ++i;
+        } else {
+            return fail("unknown option " + arg);
+        }
+    }
+    return true;
+}
+
+}  // namespace desktop

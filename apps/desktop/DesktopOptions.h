@@ -1,0 +1,27 @@
+#pragma once
+// The command line of zevad.
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace desktop {
+
+struct DesktopOptions {
+    static constexpr int kDefaultFrames = 3;
+    static constexpr int kMaxFrames = 100000;
+
+    std::string screenshot;  // write the last frame to this PNG and exit
+    int frames = kDefaultFrames;
+    long seed = 1;
+    int width = 1280, height = 800;
+    std::vector<std::pair<float, float>> taps;  // design points tapped after the first frame
+    std::vector<std::string> resources;         // searched before the built-in folders
+    bool help = false;
+
+    // False with a message in error for a bad command line.
+    static bool parse(int argc, const char* const* argv, DesktopOptions& out, std::string& error);
+    static const char* usage();
+};
+
+}  // namespace desktop

@@ -1,0 +1,148 @@
+// zevad: the game in a window. For now the window shows the demonstration
+// table (a dealt hand to pick from, hint and play buttons).
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "Base/FileUtils.h"
+#include "Base/Log.h"
+#include "DemoTableScene.h"
+#include "DesktopOptions.h"
+#include "Engine/Director.h"
+#include "Engine/Sdl/SdlDrawSink.h"
+#include "Engine/Sdl/SdlTextMetrics.h"
+#include "Engine/Sdl/SdlWindow.h"
+#include "Engine/TextMetrics.h"
+
+namespace {
+
+constexpr float kScreenshotFrameTime = 1.0f / 60.0f;
+constexpr Uint32 kFrameMs = 16;
+
+bool HasEnv(const char* name) {
+    const char* const value = std::getenv(name);
+    return value != nullptr && *value != '\0';
+}
+
+bool HasDisplay() {
+    return HasEnv("DISPLAY") || HasEnv("WAYLAND_DISPLAY") || HasEnv("SDL_VIDEODRIVER");
+}
+
+void SetSearchPaths(const desktop::DesktopOptions& options) {
+    std::vector<std::string> paths = options.resources;
+    paths.push_back(ZEVAD_ART_DIR);  // the pictures drawn at build time
+    paths.push_back(ZEVAD_RES_DIR);  // layouts and configuration of the source tree
+    base::FileUtils::SetSearchPaths(paths);
+}
+
+// Renders the frames, the last one into the PNG. 0 when it was written.
+int TakeScreenshot(const desktop::DesktopOptions& options, engine::SdlDrawSink& sink) {
+    engine::Director& director = engine::Director::instance();
+    for (int i = 0; i < options.frames; ++i) {
+        if (i == 1 || options.frames == 1) {
+            for (const auto& [x, y] : options.taps) director.tap({x, y});
+        }
+        if (i + 1 == options.frames) sink.requestScreenshot(options.screenshot);
+        director.frame(kScreenshotFrameTime);
+    }
+    if (!sink.lastScreenshotOk()) {
+        std::fprintf(stderr, "zevad: could not write %s\n", options.screenshot.c_str());
+        return 1;
+    }
+    return 0;
+}
+
+void RunWindow(engine::SdlWindow& window) {
+    engine::Director& director = engine::Director::instance();
+    while (!director.hasEnded()) {
+        const Uint32 start = SDL_GetTicks();
+        bool quit = false;
+        for (const engine::SdlInputEvent& event : window.pollEvents()) {
+            const engine::Vec2 at{event.x, event.y};
+            switch (event.kind) {
+                case engine::SdlInputEvent::Kind::TouchBegan:
+                    director.touchBegan(at);
+                    break;
+                case engine::SdlInputEvent::Kind::TouchMoved:
+                    director.touchMoved(at);
+                    break;
+                case engine::SdlInputEvent::Kind::TouchEnded:
+                    director.touchEnded(at);
+                    break;
+                case engine::SdlInputEvent::Kind::Back:
+                case engine::SdlInputEvent::Kind::Quit:
+                    quit = true;
+                    break;
+            }
+        }
+        if (quit) break;
+        director.frameFromClock();
+        const Uint32 spent = SDL_GetTicks() - start;
+        if (spent < kFrameMs) SDL_Delay(kFrameMs - spent);
+    }
+}
+
+}  // namespace
+
+int main(const int argc, char** argv) {
+    desktop::DesktopOptions options;
+    std::string error;
+    if (!desktop::DesktopOptions::parse(argc, argv, options, error)) {
+        std::fprintf(stderr, "zevad: %s\n%s", error.c_str(), desktop::DesktopOptions::usage());
+        return 2;
+    }
+    if (options.help) {
+        std::fputs(desktop::DesktopOptions::usage(), stdout);
+        return 0;
+    }
+    const bool screenshot = !options.screenshot.empty();
+    if (!HasDisplay()) {
+        if (!screenshot) {
+            std::fprintf(stderr,
+                         "zevad: no display to open a window on (DISPLAY and WAYLAND_DISPLAY are "
+                         "not set).\n"
+                         "Run it in a desktop session, or render without one:\n"
+                         "  SDL_VIDEODRIVER=offscreen zevad --screenshot table.png\n");
+            return 3;
+        }
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);  // a screenshot needs no screen
+    }
+    SetSearchPaths(options);
+
+    engine::SdlWindow::Options windowOptions;
+    windowOptions.windowWidth = options.width;
+    windowOptions.windowHeight = options.height;
+    std::unique_ptr<engine::SdlWindow> window = engine::SdlWindow::open(windowOptions, &error);
+    if (window == nullptr) {
+        std::fprintf(stderr, "zevad: cannot open the window: %s\n", error.c_str());
+        return 1;
+    }
+    engine::TextMetrics::install(std::make_shared<engine::SdlTextMetrics>(*window));
+    engine::SdlDrawSink sink(*window);
+    engine::Director& director = engine::Director::instance();
+    director.setDrawSink(&sink);
+
+    director.runWithScene(desktop::DemoTableScene::create(options.seed, &error));
+    if (!error.empty()) base::Log::Warn("the table is incomplete: %s", error.c_str());
+
+    int status = 0;
+    if (screenshot)
+        status = TakeScreenshot(options, sink);
+    else
+        RunWindow(*window);
+
+    director.reset();
+    director.setDrawSink(nullptr);
+    engine::TextMetrics::install(nullptr);
+    window.reset();
+    TTF_Quit();
+    IMG_Quit();
+    SDL_Quit();
+    return status;
+}
