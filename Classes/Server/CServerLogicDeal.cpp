@@ -42,6 +42,26 @@ bool IsWholeDeal(const BYTE* const pCards, const size_t nCount) {
     return true;
 }
 
+// Takes the cards out of a deck of up to 54 (all or nothing), closing it up.
+bool RemoveDeckCards(const BYTE* const pCards, const BYTE cbCount, BYTE* const pDeck,
+                     const BYTE cbDeckCount) {
+    if (cbCount > cbDeckCount || cbDeckCount > FULL_CARD_COUNT) return false;
+    BYTE cbCopy[FULL_CARD_COUNT];
+    std::memcpy(cbCopy, pDeck, cbDeckCount);
+    for (BYTE i = 0; i < cbCount; ++i) {
+        BYTE* const pEnd = cbCopy + cbDeckCount;
+        BYTE* pAt = cbCopy;
+        while (pAt != pEnd && (*pAt != pCards[i] || *pAt == 0)) ++pAt;
+        if (pAt == pEnd) return false;
+        *pAt = 0;
+    }
+    BYTE cbKept = 0;
+    for (BYTE i = 0; i < cbDeckCount; ++i)
+        if (cbCopy[i] != 0) pDeck[cbKept++] = cbCopy[i];
+    for (BYTE i = cbKept; i < cbDeckCount; ++i) pDeck[i] = 0;
+    return true;
+}
+
 std::string TrimLine(const std::string& line) {
     size_t nBegin = 0;
     size_t nEnd = line.size();
@@ -164,7 +184,7 @@ void CServerLogic::DealCard(BYTE cbHandCard[LAND_PLAYER_COUNT][MAX_CARD_COUNT],
         for (BYTE i = 0; i < LAND_PLAYER_COUNT && bDealt; ++i) {
             const BYTE* const pRow = pDeal->cbCardData + cbOrder[i] * NORMAL_HAND_COUNT;
             std::memcpy(cbHands[i], pRow, NORMAL_HAND_COUNT);
-            if (SafeRemoveCard(pRow, NORMAL_HAND_COUNT, cbDeck, cbLeft)) {
+            if (RemoveDeckCards(pRow, NORMAL_HAND_COUNT, cbDeck, cbLeft)) {
                 cbLeft = static_cast<BYTE>(cbLeft - NORMAL_HAND_COUNT);
             } else {
                 if (pITableFrame != nullptr)
