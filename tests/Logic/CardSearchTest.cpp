@@ -30,7 +30,7 @@ TEST(CardSearch, SearchOutCardTable) {
         {"line that starts inside a broken run", "K", "3 4 5 6 7", "5 6 7 9 K", "9 8*d 7 6 5",
          TYPE_SINGLE_LINE},
         {"no answer offers three wild 2s with the 5s", "J", "A A A Q Q", "J J J 5 5",
-         "5*c 5*d 5 5", TYPE_SOFT_BOMB},
+         "5*h 5*c 5 5", TYPE_SOFT_BOMB},
         {"four wild cards alone are the wild bomb", "7", "9 9 9 9", "7 7 7 7", "7 7 7 7",
          TYPE_WILD_BOMB},
         {"rocket found with wild cards first", "7", "7 7 7 7", "7 SJ BJ 3", "BJ SJ", TYPE_ROCKET},

@@ -57,7 +57,7 @@ TEST(CardType, GetCardTypeTable) {
         {"9", "5 5 5 5 9 9", TYPE_FOUR_TAKE_SINGLES, "5 5 5 5 9 9"},
         {"9", "5 5 5 9", TYPE_SOFT_BOMB, "5*d 5 5 5"},
         {"9", "3 3 4 4 5 9", TYPE_DOUBLE_LINE, "5*d 5 4 4 3 3"},
-        {"9", "Q Q Q K K 9 9 9", TYPE_FOUR_TAKE_PAIRS, "K*c K*d K K Q*h Q Q Q"},
+        {"9", "Q Q Q K K 9 9 9", TYPE_FOUR_TAKE_PAIRS, "K*h K*c K K Q*d Q Q Q"},
     };
     for (const TypeCase& c : cases) {
         CLandLogic logic;
