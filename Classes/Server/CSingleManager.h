@@ -56,11 +56,10 @@ public:
 
     // ISingleManager
     bool SendData(uint32_t dwSocketID, uint16_t wMainCmdID, uint16_t wSubCmdID) override;
-    bool SendData(uint32_t dwSocketID, uint16_t wMainCmdID, uint16_t wSubCmdID,
-                  const void* pData, uint16_t wDataSize) override;
-    bool SendData(uint32_t dwSocketID, uint16_t wMainCmdID, uint16_t wSubCmdID,
-                  const void* pData1, uint16_t wDataSize1, const void* pData2,
-                  uint16_t wDataSize2) override;
+    bool SendData(uint32_t dwSocketID, uint16_t wMainCmdID, uint16_t wSubCmdID, const void* pData,
+                  uint16_t wDataSize) override;
+    bool SendData(uint32_t dwSocketID, uint16_t wMainCmdID, uint16_t wSubCmdID, const void* pData1,
+                  uint16_t wDataSize1, const void* pData2, uint16_t wDataSize2) override;
     bool SendDataBatch(uint16_t wMainCmdID, uint16_t wSubCmdID, const void* pData,
                        uint16_t wDataSize) override;
     bool CloseSocket(uint32_t) override { return true; }

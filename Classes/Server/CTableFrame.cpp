@@ -489,8 +489,7 @@ bool CTableFrame::IsUserPlaying(IServerUserItem* const pIServerUserItem) {
 
 bool CTableFrame::IsUserLeaveEnabled(IServerUserItem* const pIServerUserItem) {
     if (m_pITableFrameSink == nullptr || pIServerUserItem == nullptr) return true;
-    if (m_pTableAttrib != nullptr &&
-        (m_pTableAttrib->cbAttribFlags & ATTRIB_LEAVE_ANY_TIME) != 0)
+    if (m_pTableAttrib != nullptr && (m_pTableAttrib->cbAttribFlags & ATTRIB_LEAVE_ANY_TIME) != 0)
         return true;
     return !IsUserPlaying(pIServerUserItem);
 }
@@ -655,8 +654,7 @@ bool CTableFrame::WriteUserScore(IServerUserItem* const pIServerUserItem, const 
     pIServerUserItem->WriteScore(ScoreInfo, dwPlayTime, lAmount);
     if (m_pTableServiceFrame != nullptr) m_pTableServiceFrame->SendUserScore(pIServerUserItem);
 
-    const int64_t lLimit =
-        m_pTableOption != nullptr ? m_pTableOption->lRestrictScore : 0;
+    const int64_t lLimit = m_pTableOption != nullptr ? m_pTableOption->lRestrictScore : 0;
     if (lLimit > 0) {
         tagServerUserData* const pUserData = pIServerUserItem->GetUserData();
         int64_t& lUserScore = pUserData->UserScoreInfo.lScore;
@@ -672,8 +670,7 @@ bool CTableFrame::WriteUserScore(IServerUserItem* const pIServerUserItem, const 
 
 int64_t CTableFrame::CalculateRevenue(const uint16_t wChairID, const int64_t lScore) {
     if (!IsValidChair(wChairID) || m_pTableOption == nullptr || lScore <= 0) return 0;
-    if ((m_pTableOption->wServiceType & (SERVICE_TYPE_GOLD | SERVICE_TYPE_REVENUE)) == 0)
-        return 0;
+    if ((m_pTableOption->wServiceType & (SERVICE_TYPE_GOLD | SERVICE_TYPE_REVENUE)) == 0) return 0;
     const int64_t lRate = m_pTableOption->wRevenueRate;
     if (lRate == 0) return 0;
     // Split so that a large score cannot overflow the product.

@@ -87,9 +87,9 @@ private:
         head.CommandInfo.wSubCmdID = wSub;
         std::memcpy(packet.data(), &head, sizeof(head));
         if (wSize > 0) std::memcpy(packet.data() + PACKET_HEAD_SIZE, pData, wSize);
-        const uint16_t wSendSize =
-            m_Scrambler.EncryptBuffer(packet.data(), static_cast<uint16_t>(PACKET_HEAD_SIZE + wSize),
-                                      static_cast<uint16_t>(packet.size()));
+        const uint16_t wSendSize = m_Scrambler.EncryptBuffer(
+            packet.data(), static_cast<uint16_t>(PACKET_HEAD_SIZE + wSize),
+            static_cast<uint16_t>(packet.size()));
         if (wSendSize == 0) return false;
         packet.resize(wSendSize);
         m_WriteQueue.push_back(std::move(packet));
@@ -118,8 +118,8 @@ private:
                                  self->m_bBroken = true;
                                  return;
                              }
-                             const uint16_t wSize =
-                                 static_cast<uint16_t>(self->m_cbBuffer[2] | (self->m_cbBuffer[3] << 8));
+                             const uint16_t wSize = static_cast<uint16_t>(
+                                 self->m_cbBuffer[2] | (self->m_cbBuffer[3] << 8));
                              if (wSize == 0) return self->ReadHead();
                              if (!IsValidPacketSize(wSize)) {
                                  self->m_bBroken = true;
@@ -160,8 +160,8 @@ private:
                 Send(MAIN_KEEP_ALIVE, SUB_KEEP_ALIVE, nullptr, 0);
             }
         } else {
-            m_Client.OnMessage(wMain, wSub, wPlain > PACKET_HEAD_SIZE ? m_cbBuffer + PACKET_HEAD_SIZE
-                                                                      : nullptr,
+            m_Client.OnMessage(wMain, wSub,
+                               wPlain > PACKET_HEAD_SIZE ? m_cbBuffer + PACKET_HEAD_SIZE : nullptr,
                                static_cast<uint16_t>(wPlain - PACKET_HEAD_SIZE));
         }
         ReadHead();

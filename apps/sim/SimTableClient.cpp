@@ -34,18 +34,25 @@ bool IsNaturalCard(const uint8_t cbCard) {
 }  // namespace
 
 bool ParseSimPolicy(const std::string& text, SimPolicy& out) {
-    if (text == "trustee") out = SimPolicy::Trustee;
-    else if (text == "robot") out = SimPolicy::Robot;
-    else if (text == "least") out = SimPolicy::Least;
-    else return false;
+    if (text == "trustee")
+        out = SimPolicy::Trustee;
+    else if (text == "robot")
+        out = SimPolicy::Robot;
+    else if (text == "least")
+        out = SimPolicy::Least;
+    else
+        return false;
     return true;
 }
 
 const char* SimPolicyName(const SimPolicy policy) {
     switch (policy) {
-        case SimPolicy::Trustee: return "trustee";
-        case SimPolicy::Robot: return "robot";
-        case SimPolicy::Least: return "least";
+        case SimPolicy::Trustee:
+            return "trustee";
+        case SimPolicy::Robot:
+            return "robot";
+        case SimPolicy::Least:
+            return "least";
     }
     return "?";
 }
@@ -131,7 +138,8 @@ void SimTableClient::OnGame(const uint16_t wSub, const uint8_t* const pData, con
             m_Pending = Pending::None;
             m_cbHandCount = 0;
             for (uint8_t cbCard : deal.cbHandCard[m_wChair]) {
-                if (cbCard != 0 && m_cbHandCount < LAND_MAX_COUNT) m_cbHand[m_cbHandCount++] = cbCard;
+                if (cbCard != 0 && m_cbHandCount < LAND_MAX_COUNT)
+                    m_cbHand[m_cbHandCount++] = cbCard;
             }
             m_wLandlord = INVALID_CHAIR_ID;
             m_cbWild = 0;
@@ -165,7 +173,8 @@ void SimTableClient::OnGame(const uint16_t wSub, const uint8_t* const pData, con
             std::memcpy(m_cbBack, start.cbBackCard, sizeof(m_cbBack));
             if (m_wLandlord == m_wChair) {
                 for (uint8_t cbCard : start.cbBackCard) {
-                    if (cbCard != 0 && m_cbHandCount < LAND_MAX_COUNT) m_cbHand[m_cbHandCount++] = cbCard;
+                    if (cbCard != 0 && m_cbHandCount < LAND_MAX_COUNT)
+                        m_cbHand[m_cbHandCount++] = cbCard;
                 }
                 m_Pending = Pending::Bright;
             } else {
@@ -184,12 +193,14 @@ void SimTableClient::OnGame(const uint16_t wSub, const uint8_t* const pData, con
         case SUB_S_OUT_CARD: {
             CMD_S_OutCard out{};
             if (!ReadRecord(pData, wSize, CMD_S_OUT_CARD_HEAD, out)) return;
-            if (out.cbCardCount > LAND_MAX_COUNT || wSize != CMD_S_OUT_CARD_HEAD + out.cbCardCount) {
+            if (out.cbCardCount > LAND_MAX_COUNT ||
+                wSize != CMD_S_OUT_CARD_HEAD + out.cbCardCount) {
                 Fault("out-card record of a wrong size");
                 return;
             }
             for (uint8_t i = 0; i < out.cbCardCount; ++i) {
-                if (m_nPlayedCount < LAND_FULL_COUNT) m_cbPlayed[m_nPlayedCount] = out.cbCardData[i];
+                if (m_nPlayedCount < LAND_FULL_COUNT)
+                    m_cbPlayed[m_nPlayedCount] = out.cbCardData[i];
                 ++m_nPlayedCount;
             }
             if (out.wOutCardUser == m_wChair) RemoveFromHand(out.cbCardData, out.cbCardCount);
@@ -225,10 +236,10 @@ void SimTableClient::RemoveFromHand(const uint8_t* const pCards, const uint8_t c
         if ((cbCard & MASK_SUBSTITUTE) != 0) cbCard = 0xFF;
         bool bFound = false;
         for (uint8_t j = 0; j < m_cbHandCount && !bFound; ++j) {
-            const bool bMatch = cbCard == 0xFF ? ((m_cbHand[j] & MASK_VALUE) ==
-                                                      (m_cbWild & MASK_VALUE) &&
-                                                  m_cbWild != 0)
-                                               : m_cbHand[j] == cbCard;
+            const bool bMatch =
+                cbCard == 0xFF
+                    ? ((m_cbHand[j] & MASK_VALUE) == (m_cbWild & MASK_VALUE) && m_cbWild != 0)
+                    : m_cbHand[j] == cbCard;
             if (!bMatch) continue;
             m_cbHand[j] = m_cbHand[--m_cbHandCount];
             bFound = true;
@@ -309,18 +320,17 @@ void SimTableClient::OnGameEnd(const uint8_t* const pData, const uint16_t wSize)
     }
     if (m_fnHand) {
         char szLine[256];
-        std::snprintf(szLine, sizeof(szLine),
-                      "hand %llu: landlord chair %u %s, multiple %d, scores %d / %d / %d%s%s",
-                      static_cast<unsigned long long>(m_Stats.qwHands), m_wLandlord,
-                      m_wLandlord < 3 && (end.cbResultFlag[m_wLandlord] & GAME_RESULT_WIN) != 0
-                          ? "won"
-                          : "lost",
-                      m_wLandlord < 3 ? end.lTotalMultiple[m_wLandlord] : 0, end.lGameScore[0],
-                      end.lGameScore[1], end.lGameScore[2],
-                      m_wLandlord < 3 && (end.cbResultFlag[m_wLandlord] & GAME_RESULT_SPRING)
-                          ? ", spring"
-                          : "",
-                      m_Stats.qwBroken != qwBrokenBefore ? ", CHECK FAILED" : "");
+        std::snprintf(
+            szLine, sizeof(szLine),
+            "hand %llu: landlord chair %u %s, multiple %d, scores %d / %d / %d%s%s",
+            static_cast<unsigned long long>(m_Stats.qwHands), m_wLandlord,
+            m_wLandlord < 3 && (end.cbResultFlag[m_wLandlord] & GAME_RESULT_WIN) != 0 ? "won"
+                                                                                      : "lost",
+            m_wLandlord < 3 ? end.lTotalMultiple[m_wLandlord] : 0, end.lGameScore[0],
+            end.lGameScore[1], end.lGameScore[2],
+            m_wLandlord < 3 && (end.cbResultFlag[m_wLandlord] & GAME_RESULT_SPRING) ? ", spring"
+                                                                                    : "",
+            m_Stats.qwBroken != qwBrokenBefore ? ", CHECK FAILED" : "");
         m_fnHand(szLine);
     }
     SendReadyLater(kReadyAfterHandMs);
@@ -342,14 +352,14 @@ void SimTableClient::Act() {
     const uint8_t cbNoBack[LAND_BACK_COUNT] = {};
     switch (pending) {
         case Pending::Call: {
-            const CMD_C_CallLord call{
-                static_cast<uint8_t>(bRobot && m_Logic.IsCallLord(m_cbHand, m_cbHandCount, cbNoBack))};
+            const CMD_C_CallLord call{static_cast<uint8_t>(
+                bRobot && m_Logic.IsCallLord(m_cbHand, m_cbHandCount, cbNoBack))};
             m_fnSend(MAIN_GAME, SUB_C_CALL_LORD, &call, sizeof(call));
             break;
         }
         case Pending::Snag: {
-            const CMD_C_SnagLord snag{
-                static_cast<uint8_t>(bRobot && m_Logic.IsCallLord(m_cbHand, m_cbHandCount, cbNoBack))};
+            const CMD_C_SnagLord snag{static_cast<uint8_t>(
+                bRobot && m_Logic.IsCallLord(m_cbHand, m_cbHandCount, cbNoBack))};
             m_fnSend(MAIN_GAME, SUB_C_SNAG_LORD, &snag, sizeof(snag));
             break;
         }
@@ -380,10 +390,10 @@ void SimTableClient::Play() {
         }
     }
     if (!bFound) {
-        bFound = m_Logic.SearchOutCard(m_cbHand, m_cbHandCount, bLead ? nullptr : m_cbTurnCards,
-                                       bLead ? 0 : m_cbTurnCount, bLead ? 0 : m_cbTurnType,
-                                       &result) &&
-                 result.cbCardCount > 0;
+        bFound =
+            m_Logic.SearchOutCard(m_cbHand, m_cbHandCount, bLead ? nullptr : m_cbTurnCards,
+                                  bLead ? 0 : m_cbTurnCount, bLead ? 0 : m_cbTurnType, &result) &&
+            result.cbCardCount > 0;
     }
     if (!bFound && bLead && m_cbHandCount > 0) {
         // No search result on a lead: the smallest single.

@@ -23,7 +23,7 @@ struct SimStats {
     uint64_t qwMultipleSum = 0;
     uint64_t qwPlayerWins = 0;
     int64_t lPlayerCoins = 0;
-    uint64_t qwBroken = 0;  // hands whose checks failed
+    uint64_t qwBroken = 0;          // hands whose checks failed
     uint64_t qwHandMismatches = 0;  // plays the player's own hand view could not follow
     std::string strFirstFault;
 
@@ -32,8 +32,8 @@ struct SimStats {
 
 class SimTableClient {
 public:
-    using SendFn = std::function<bool(uint16_t wMain, uint16_t wSub, const void* pData,
-                                      uint16_t wSize)>;
+    using SendFn =
+        std::function<bool(uint16_t wMain, uint16_t wSub, const void* pData, uint16_t wSize)>;
     using HandFn = std::function<void(const std::string& line)>;
 
     SimTableClient(SimPolicy policy, SendFn send);

@@ -109,9 +109,9 @@ bool ParseArgs(const int argc, char** argv, Options& options) {
 
 // The room messages the table scene registers.
 void AddTableCommands(GameSocket& socket) {
-    const uint16_t kRoom[][2] = {{1, 100}, {1, 101}, {1, 102}, {4, 100}, {4, 101}, {10, 100},
-                                 {101, 100}, {101, 101}, {101, 200}, {101, 300}, {102, 501},
-                                 {102, 503}, {102, 504}, {102, 554}, {102, 601}};
+    const uint16_t kRoom[][2] = {{1, 100},   {1, 101},   {1, 102},   {4, 100},   {4, 101},
+                                 {10, 100},  {101, 100}, {101, 101}, {101, 200}, {101, 300},
+                                 {102, 501}, {102, 503}, {102, 504}, {102, 554}, {102, 601}};
     for (const auto& command : kRoom) socket.doAddCommand(command[0], command[1]);
     for (uint16_t sub = 100; sub <= 115; ++sub) socket.doAddCommand(MAIN_USER, sub);
     for (uint16_t sub = 1; sub <= 7; ++sub) socket.doAddCommand(MAIN_MATCH, sub);
@@ -257,7 +257,8 @@ void Report(const Options& options, const RunResult& run, const char* mode) {
     std::printf("  landlord wins    %.2f %%\n", fLandlord);
     std::printf("  springs          %llu\n", static_cast<unsigned long long>(s.qwSprings));
     std::printf("  average multiple %.2f\n", fMultiple);
-    std::printf("  player coins     %lld (%llu hands won)\n", static_cast<long long>(s.lPlayerCoins),
+    std::printf("  player coins     %lld (%llu hands won)\n",
+                static_cast<long long>(s.lPlayerCoins),
                 static_cast<unsigned long long>(s.qwPlayerWins));
     std::printf("  broken checks    %llu%s%s\n", static_cast<unsigned long long>(s.qwBroken),
                 s.strFirstFault.empty() ? "" : " - first: ", s.strFirstFault.c_str());
@@ -304,15 +305,15 @@ int main(int argc, char** argv) {
             load.nSeconds = options.nSeconds;
             load.nProbeMs = options.nProbeMs;
             const LoadResult r = RunLoad(load);
-            const char* fmt = options.bJson
-                                  ? "{\"clients\":%d,\"connected\":%d,\"broken\":%d,\"hands\":%llu,"
-                                    "\"broken_hands\":%llu,\"probes\":%llu,\"server_keepalives\":%llu,"
-                                    "\"rtt_p50_ms\":%.3f,\"rtt_p90_ms\":%.3f,\"rtt_p99_ms\":%.3f,"
-                                    "\"rtt_max_ms\":%.3f}\n"
-                                  : "load: %d clients, %d connected, %d broken, %llu hands (%llu "
-                                    "broken), %llu probes, %llu server keep-alives answered\n"
-                                    "keep-alive round trip: p50 %.3f ms, p90 %.3f ms, p99 %.3f ms, "
-                                    "max %.3f ms\n";
+            const char* fmt =
+                options.bJson ? "{\"clients\":%d,\"connected\":%d,\"broken\":%d,\"hands\":%llu,"
+                                "\"broken_hands\":%llu,\"probes\":%llu,\"server_keepalives\":%llu,"
+                                "\"rtt_p50_ms\":%.3f,\"rtt_p90_ms\":%.3f,\"rtt_p99_ms\":%.3f,"
+                                "\"rtt_max_ms\":%.3f}\n"
+                              : "load: %d clients, %d connected, %d broken, %llu hands (%llu "
+                                "broken), %llu probes, %llu server keep-alives answered\n"
+                                "keep-alive round trip: p50 %.3f ms, p90 %.3f ms, p99 %.3f ms, "
+                                "max %.3f ms\n";
             std::printf(fmt, options.nClients, r.nConnected, r.nBroken,
                         static_cast<unsigned long long>(r.stats.qwHands),
                         static_cast<unsigned long long>(r.stats.qwBroken),

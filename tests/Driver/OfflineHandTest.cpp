@@ -31,7 +31,8 @@ public:
     bool onSocketEvent(uint16_t main, uint16_t sub, const void* raw, const void* data,
                        uint16_t size) override {
         const auto* p = static_cast<const uint8_t*>(data);
-        messages.push_back({main, sub, p ? std::vector<uint8_t>(p, p + size) : std::vector<uint8_t>{},
+        messages.push_back({main, sub,
+                            p ? std::vector<uint8_t>(p, p + size) : std::vector<uint8_t>{},
                             raw != nullptr});
         return true;
     }
@@ -80,8 +81,8 @@ TEST_F(OfflineHandTest, LogonSeatAndWholeHandInRoomOrder) {
     ASSERT_TRUE(manager.send_data(MAIN_LOGON, SUB_GR_LOGON_USERID, &logon, sizeof(logon)));
 
     // The logon sequence, in the room's order, delivered at once and without a raw packet.
-    const std::vector<std::pair<uint16_t, uint16_t>> logonOrder = {
-        {1, 100}, {3, 100}, {3, 104}, {2, 100}, {2, 112}, {1, 102}};
+    const std::vector<std::pair<uint16_t, uint16_t>> logonOrder = {{1, 100}, {3, 100}, {3, 104},
+                                                                   {2, 100}, {2, 112}, {1, 102}};
     std::vector<std::pair<uint16_t, uint16_t>> seen;
     for (const Message& m : sink.messages) {
         EXPECT_FALSE(m.raw);
@@ -90,7 +91,8 @@ TEST_F(OfflineHandTest, LogonSeatAndWholeHandInRoomOrder) {
     ASSERT_GE(seen.size(), logonOrder.size());
     EXPECT_EQ(std::vector(seen.begin(), seen.begin() + 6), logonOrder);
     CMD_GR_LogonSuccess success{};
-    ASSERT_TRUE(room::ReadFixed(sink.messages[0].body.data(), sink.messages[0].body.size(), success));
+    ASSERT_TRUE(
+        room::ReadFixed(sink.messages[0].body.data(), sink.messages[0].body.size(), success));
     EXPECT_EQ(success.dwUserID, 100u);
 
     // Automatic seat, then ready: the table deals.
