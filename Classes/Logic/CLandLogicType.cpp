@@ -249,7 +249,13 @@ bool CLandLogic::SplitPlay(const BYTE cbCards[], const BYTE cbCount, SplitCards&
         if (!IsValidCard(cbCards[i])) return false;
         const BYTE cbCard = GetOriginalCard(cbCards[i]);
         if (IsLaiZiCard(cbCard)) {
-            split.cbWild[split.cbWildCount++] = cbCard;
+            // Wild cards in descending byte order, so a play reads the same in any order.
+            BYTE j = split.cbWildCount++;
+            while (j > 0 && split.cbWild[j - 1] < cbCard) {
+                split.cbWild[j] = split.cbWild[j - 1];
+                --j;
+            }
+            split.cbWild[j] = cbCard;
         } else {
             if (cbCard & MASK_SUBSTITUTE) return false;  // a substitute without a wild card
             split.cbNatural[split.cbNaturalCount++] = cbCard;

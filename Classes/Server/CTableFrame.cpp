@@ -118,15 +118,29 @@ bool CTableFrame::InitTableFrame(const uint16_t wTableID, const tagTableFramePar
         m_wChairCount = wChairCount;
         m_wMinUserCount = wChairCount;
     }
+    // Each table keeps its own room, so several rooms can live in one process and a room
+    // that stops (ResetConfig) leaves the tables of the others working.
+    m_pTableAttrib = Parameter.pGameServiceAttrib != nullptr ? Parameter.pGameServiceAttrib
+                                                             : m_pGameServiceAttrib;
+    m_pTableOption = Parameter.pGameServiceOption != nullptr ? Parameter.pGameServiceOption
+                                                             : m_pGameServiceOption;
+    m_pTableServiceFrame = QueryInterfaceAs<IGameServiceFrame>(Parameter.pIUnknownEx);
+    if (m_pTableServiceFrame == nullptr) m_pTableServiceFrame = m_pIGameServiceFrame;
+    m_wTableChairCount = m_wChairCount;
+    if (m_pTableAttrib != nullptr && m_pTableAttrib->wChairCount != 0) {
+        m_wTableChairCount = m_pTableAttrib->wChairCount > MAX_TABLE_CHAIR
+                                 ? static_cast<uint16_t>(MAX_TABLE_CHAIR)
+                                 : m_pTableAttrib->wChairCount;
+    }
 
     m_wTableID = wTableID;
     m_wUserCount = 0;
     m_wAndroidCount = 0;
-    m_lCellScore = m_pGameServiceOption->lCellScore;
-    m_lRestrictScore = m_pGameServiceOption->lRestrictScore;
+    m_lCellScore = m_pTableOption->lCellScore;
+    m_lRestrictScore = m_pTableOption->lRestrictScore;
     m_lTableFee = 0;
 
-    if (m_pIGameServiceFrame == nullptr || Parameter.pIGameServiceManager == nullptr) return false;
+    if (m_pTableServiceFrame == nullptr || Parameter.pIGameServiceManager == nullptr) return false;
     SafeRelease(m_pITableFrameSink);
     m_pITableUserAction = nullptr;
     m_pITableFrameSink =
@@ -147,7 +161,7 @@ uint32_t CTableFrame::GetPlayTimeCount() {
 }
 
 int32_t CTableFrame::GetCellScore() const {
-    const int32_t lCell = m_pGameServiceOption != nullptr ? m_pGameServiceOption->lCellScore : 1;
+    const int32_t lCell = m_pTableOption != nullptr ? m_pTableOption->lCellScore : 1;
     return lCell < 1 ? 1 : lCell;
 }
 
@@ -172,12 +186,12 @@ bool CTableFrame::IsReadyForData(IServerUserItem* const pIServerUserItem) {
 
 uint16_t CTableFrame::GetNullChairID(const bool bRandom) {
     uint16_t wNullCount = 0;
-    for (uint16_t i = 0; i < m_wChairCount; ++i) {
+    for (uint16_t i = 0; i < m_wTableChairCount; ++i) {
         if (m_pIUserItem[i] == nullptr) ++wNullCount;
     }
     if (wNullCount == 0) return INVALID_CHAIR;
     uint16_t wPick = bRandom ? static_cast<uint16_t>(lrand48() % wNullCount) : 0;
-    for (uint16_t i = 0; i < m_wChairCount; ++i) {
+    for (uint16_t i = 0; i < m_wTableChairCount; ++i) {
         if (m_pIUserItem[i] != nullptr) continue;
         if (wPick == 0) return i;
         --wPick;
@@ -201,7 +215,7 @@ bool CTableFrame::SetTableStatus(const uint16_t wBits, const bool bSet) {
 bool CTableFrame::SetTableUserStatus(const uint16_t wChairID, const uint8_t cbBits,
                                      const bool bSet) {
     if (wChairID == INVALID_CHAIR) {
-        for (uint16_t i = 0; i < m_wChairCount; ++i) {
+        for (uint16_t i = 0; i < m_wTableChairCount; ++i) {
             if (m_pIUserItem[i] != nullptr) SetTableUserStatus(i, cbBits, bSet);
         }
         return true;
@@ -221,14 +235,14 @@ uint8_t CTableFrame::GetTableUserStatus(const uint16_t wChairID) const {
 
 bool CTableFrame::SetGameTimer(const uint32_t dwTimerID, const uint32_t dwElapse,
                                const uint32_t dwRepeat, const uint32_t dwBindParameter) {
-    if (dwTimerID > MAX_TABLE_TIMER_ID || m_pIGameServiceFrame == nullptr) return false;
-    return m_pIGameServiceFrame->SetTableTimer(m_wTableID, dwTimerID, dwElapse, dwRepeat,
+    if (dwTimerID > MAX_TABLE_TIMER_ID || m_pTableServiceFrame == nullptr) return false;
+    return m_pTableServiceFrame->SetTableTimer(m_wTableID, dwTimerID, dwElapse, dwRepeat,
                                                dwBindParameter);
 }
 
 bool CTableFrame::KillGameTimer(const uint32_t dwTimerID) {
-    if (dwTimerID > MAX_TABLE_TIMER_ID || m_pIGameServiceFrame == nullptr) return false;
-    return m_pIGameServiceFrame->KillTableTimer(m_wTableID, dwTimerID);
+    if (dwTimerID > MAX_TABLE_TIMER_ID || m_pTableServiceFrame == nullptr) return false;
+    return m_pTableServiceFrame->KillTableTimer(m_wTableID, dwTimerID);
 }
 
 bool CTableFrame::OnEventTimer(const uint32_t dwTimerID, const uint32_t dwBindParameter) {
@@ -244,8 +258,8 @@ bool CTableFrame::SendUserData(IServerUserItem* const pIServerUserItem, const ui
 
 bool CTableFrame::SendUserData(IServerUserItem* const pIServerUserItem, const uint16_t wSubCmdID,
                                const void* const pData, const uint16_t wDataSize) {
-    if (!IsReadyForData(pIServerUserItem) || m_pIGameServiceFrame == nullptr) return false;
-    m_pIGameServiceFrame->SendData(pIServerUserItem, kMainGame, wSubCmdID, pData, wDataSize);
+    if (!IsReadyForData(pIServerUserItem) || m_pTableServiceFrame == nullptr) return false;
+    m_pTableServiceFrame->SendData(pIServerUserItem, kMainGame, wSubCmdID, pData, wDataSize);
     return true;
 }
 
@@ -255,29 +269,29 @@ bool CTableFrame::SendTableData(const uint16_t wChairID, const uint16_t wSubCmdI
 
 bool CTableFrame::SendTableData(const uint16_t wChairID, const uint16_t wSubCmdID,
                                 const void* const pData, const uint16_t wDataSize) {
-    if (m_pIGameServiceFrame == nullptr) return false;
+    if (m_pTableServiceFrame == nullptr) return false;
     if (wChairID == INVALID_CHAIR) {
-        for (uint16_t i = 0; i < m_wChairCount; ++i) {
+        for (uint16_t i = 0; i < m_wTableChairCount; ++i) {
             IServerUserItem* const pItem = m_pIUserItem[i];
             if (IsReadyForData(pItem))
-                m_pIGameServiceFrame->SendData(pItem, kMainGame, wSubCmdID, pData, wDataSize);
+                m_pTableServiceFrame->SendData(pItem, kMainGame, wSubCmdID, pData, wDataSize);
         }
         return true;
     }
     if (!IsValidChair(wChairID) || !IsReadyForData(m_pIUserItem[wChairID])) return false;
-    m_pIGameServiceFrame->SendData(m_pIUserItem[wChairID], kMainGame, wSubCmdID, pData, wDataSize);
+    m_pTableServiceFrame->SendData(m_pIUserItem[wChairID], kMainGame, wSubCmdID, pData, wDataSize);
     return true;
 }
 
 bool CTableFrame::SendTableDataEx(IServerUserItem* const pIExceptUserItem,
                                   const uint16_t wMainCmdID, const uint16_t wSubCmdID,
                                   const void* const pData, const uint16_t wDataSize) {
-    if (m_pIGameServiceFrame == nullptr) return false;
-    for (uint16_t i = 0; i < m_wChairCount; ++i) {
+    if (m_pTableServiceFrame == nullptr) return false;
+    for (uint16_t i = 0; i < m_wTableChairCount; ++i) {
         IServerUserItem* const pItem = m_pIUserItem[i];
         if (pItem == nullptr || pItem == pIExceptUserItem) continue;
         if (wMainCmdID == kMainGame && !IsReadyForData(pItem)) continue;
-        m_pIGameServiceFrame->SendData(pItem, wMainCmdID, wSubCmdID, pData, wDataSize);
+        m_pTableServiceFrame->SendData(pItem, wMainCmdID, wSubCmdID, pData, wDataSize);
     }
     return true;
 }
@@ -285,7 +299,7 @@ bool CTableFrame::SendTableDataEx(IServerUserItem* const pIExceptUserItem,
 bool CTableFrame::SendTextRecord(IServerUserItem* const pIServerUserItem, const uint16_t wMainCmdID,
                                  const uint16_t wSubCmdID, const char* const pszMessage,
                                  const uint16_t wMessageType) {
-    if (pszMessage == nullptr || m_pIGameServiceFrame == nullptr) return false;
+    if (pszMessage == nullptr || m_pTableServiceFrame == nullptr) return false;
     uint8_t cbBuffer[sizeof(TextRecordHead) + kMaxMessageText + 1];
     char* const pszText = reinterpret_cast<char*>(cbBuffer + sizeof(TextRecordHead));
     const size_t nLength = CopyTextField(pszText, kMaxMessageText + 1, pszMessage);
@@ -295,12 +309,12 @@ bool CTableFrame::SendTextRecord(IServerUserItem* const pIServerUserItem, const 
 
     if (pIServerUserItem != nullptr) {
         if (!IsReadyForData(pIServerUserItem)) return false;
-        m_pIGameServiceFrame->SendData(pIServerUserItem, wMainCmdID, wSubCmdID, cbBuffer, wSize);
+        m_pTableServiceFrame->SendData(pIServerUserItem, wMainCmdID, wSubCmdID, cbBuffer, wSize);
         return true;
     }
-    for (uint16_t i = 0; i < m_wChairCount; ++i) {
+    for (uint16_t i = 0; i < m_wTableChairCount; ++i) {
         if (IsReadyForData(m_pIUserItem[i]))
-            m_pIGameServiceFrame->SendData(m_pIUserItem[i], wMainCmdID, wSubCmdID, cbBuffer, wSize);
+            m_pTableServiceFrame->SendData(m_pIUserItem[i], wMainCmdID, wSubCmdID, cbBuffer, wSize);
     }
     return true;
 }
@@ -318,8 +332,8 @@ bool CTableFrame::SendGameMessage(IServerUserItem* const pIServerUserItem,
 
 bool CTableFrame::SendGameScene(IServerUserItem* const pIServerUserItem, const void* const pData,
                                 const uint16_t wDataSize) {
-    if (pIServerUserItem == nullptr || m_pIGameServiceFrame == nullptr) return false;
-    m_pIGameServiceFrame->SendData(pIServerUserItem, kMainFrame, kSubFrameGameScene, pData,
+    if (pIServerUserItem == nullptr || m_pTableServiceFrame == nullptr) return false;
+    m_pTableServiceFrame->SendData(pIServerUserItem, kMainFrame, kSubFrameGameScene, pData,
                                    wDataSize);
     const uint16_t wChairID = ChairOf(pIServerUserItem);
     if (wChairID != INVALID_CHAIR) SetTableUserStatus(wChairID, CHAIR_SCENE_SENT, true);
@@ -332,7 +346,7 @@ bool CTableFrame::SendFlower(const uint16_t wSendChairID, const uint16_t wRecvCh
     if (!IsValidChair(wSendChairID) || !IsValidChair(wRecvChairID)) return false;
     IServerUserItem* const pSender = m_pIUserItem[wSendChairID];
     IServerUserItem* const pReceiver = m_pIUserItem[wRecvChairID];
-    if (pSender == nullptr || pReceiver == nullptr || m_pIGameServiceFrame == nullptr) return false;
+    if (pSender == nullptr || pReceiver == nullptr || m_pTableServiceFrame == nullptr) return false;
     if (dwGiftID != kGiftFlowerA && dwGiftID != kGiftFlowerB) return false;
     // The count travels in 16 bits.
     if (dwCount == 0 || dwCount > 0xFFFF) return false;
@@ -340,14 +354,14 @@ bool CTableFrame::SendFlower(const uint16_t wSendChairID, const uint16_t wRecvCh
     const GiftNotifyRecord record{1, pSender->GetUserID(), pReceiver->GetUserID(),
                                   static_cast<uint16_t>(dwGiftID), static_cast<uint16_t>(dwCount)};
     if (bToReceiverOnly) {
-        m_pIGameServiceFrame->SendData(pReceiver, kMainPresent, kSubGiftNotify, &record,
+        m_pTableServiceFrame->SendData(pReceiver, kMainPresent, kSubGiftNotify, &record,
                                        sizeof(record));
         return true;
     }
-    for (uint16_t i = 0; i < m_wChairCount; ++i) {
+    for (uint16_t i = 0; i < m_wTableChairCount; ++i) {
         IServerUserItem* const pItem = m_pIUserItem[i];
         if (pItem != nullptr && !pItem->IsAndroidUser())
-            m_pIGameServiceFrame->SendData(pItem, kMainPresent, kSubGiftNotify, &record,
+            m_pTableServiceFrame->SendData(pItem, kMainPresent, kSubGiftNotify, &record,
                                            sizeof(record));
     }
     return true;
@@ -363,7 +377,7 @@ void CTableFrame::NotifyUserLeft(IServerUserItem* const pIServerUserItem) {
 
 bool CTableFrame::PerformSitDownAction(const uint16_t wChairID,
                                        IServerUserItem* const pIServerUserItem, const char* const) {
-    if (pIServerUserItem == nullptr || m_pIGameServiceFrame == nullptr) return false;
+    if (pIServerUserItem == nullptr || m_pTableServiceFrame == nullptr) return false;
     // An occupied chair, or a user still seated somewhere, would lose track of somebody.
     if (!IsValidChair(wChairID) || m_pIUserItem[wChairID] != nullptr) return false;
     if (pIServerUserItem->GetTableID() != INVALID_TABLE) return false;
@@ -378,8 +392,8 @@ bool CTableFrame::PerformSitDownAction(const uint16_t wChairID,
     }
 
     uint8_t cbStatus = USER_SEATED;
-    if (m_pGameServiceAttrib != nullptr &&
-        (m_pGameServiceAttrib->cbAttribFlags & ATTRIB_JOIN_RUNNING_GAME) != 0 && IsGameStarted()) {
+    if (m_pTableAttrib != nullptr &&
+        (m_pTableAttrib->cbAttribFlags & ATTRIB_JOIN_RUNNING_GAME) != 0 && IsGameStarted()) {
         m_cbChairFlags[wChairID] |= CHAIR_JOINED_LATE;
         cbStatus = USER_PLAYING;
     }
@@ -390,11 +404,11 @@ bool CTableFrame::PerformSitDownAction(const uint16_t wChairID,
     if (m_pITableUserAction != nullptr)
         m_pITableUserAction->OnActionUserSitDown(wChairID, pIServerUserItem, false);
 
-    m_pIGameServiceFrame->SendTableUserItem(pIServerUserItem, kSocketToOthers);
-    m_pIGameServiceFrame->SendTableStatus(m_wTableID);
-    m_pIGameServiceFrame->SendUserStatus(pIServerUserItem);
+    m_pTableServiceFrame->SendTableUserItem(pIServerUserItem, kSocketToOthers);
+    m_pTableServiceFrame->SendTableStatus(m_wTableID);
+    m_pTableServiceFrame->SendUserStatus(pIServerUserItem);
     const uint32_t dwUserID = pIServerUserItem->GetUserID();
-    m_pIGameServiceFrame->SendUserDataBatch(pIServerUserItem, kMainUser, kSubUserSitTable,
+    m_pTableServiceFrame->SendUserDataBatch(pIServerUserItem, kMainUser, kSubUserSitTable,
                                             &dwUserID, sizeof(dwUserID));
     return true;
 }
@@ -412,13 +426,13 @@ bool CTableFrame::PerformStandUpAction(IServerUserItem* const pIServerUserItem,
     m_pIUserItem[wChairID] = nullptr;
     m_cbChairFlags[wChairID] = 0;
     pIServerUserItem->SetUserStatus(USER_FREE, INVALID_TABLE, INVALID_CHAIR);
-    if (m_pIGameServiceFrame != nullptr) m_pIGameServiceFrame->SendUserStatus(pIServerUserItem);
+    if (m_pTableServiceFrame != nullptr) m_pTableServiceFrame->SendUserStatus(pIServerUserItem);
     NotifyUserLeft(pIServerUserItem);
 
     if (m_wUserCount > 0) --m_wUserCount;
     if (pIServerUserItem->IsAndroidUser() && m_wAndroidCount > 0) --m_wAndroidCount;
-    if (m_wUserCount == 0 && SetTableStatus(0) && m_pIGameServiceFrame != nullptr)
-        m_pIGameServiceFrame->SendTableStatus(m_wTableID);
+    if (m_wUserCount == 0 && SetTableStatus(0) && m_pTableServiceFrame != nullptr)
+        m_pTableServiceFrame->SendTableStatus(m_wTableID);
 
     if (m_pITableUserAction != nullptr)
         m_pITableUserAction->OnActionUserStandUp(wChairID, pIServerUserItem, false);
@@ -440,15 +454,15 @@ bool CTableFrame::OnUserReqOffLine(const uint16_t wChairID) {
 }
 
 bool CTableFrame::OnUserOffLine(const uint16_t wChairID) {
-    if (!OnUserReqOffLine(wChairID) || m_pIGameServiceFrame == nullptr) return false;
+    if (!OnUserReqOffLine(wChairID) || m_pTableServiceFrame == nullptr) return false;
     IServerUserItem* const pItem = m_pIUserItem[wChairID];
     pItem->SetUserStatus(USER_DROPPED, m_wTableID, wChairID);
-    m_pIGameServiceFrame->SendUserStatus(pItem);
+    m_pTableServiceFrame->SendUserStatus(pItem);
     if (m_pITableUserAction != nullptr) m_pITableUserAction->OnActionUserOffLine(wChairID, pItem);
 
     char szMessage[NAME_LEN + 32];
     std::snprintf(szMessage, sizeof(szMessage), "[ %s ] 断线了", pItem->GetAccounts());
-    for (uint16_t i = 0; i < m_wChairCount; ++i) {
+    for (uint16_t i = 0; i < m_wTableChairCount; ++i) {
         IServerUserItem* const pOther = m_pIUserItem[i];
         if (pOther != nullptr && pOther != pItem)
             SendGameMessage(pOther, szMessage, kMessageTypeOffline);
@@ -457,10 +471,10 @@ bool CTableFrame::OnUserOffLine(const uint16_t wChairID) {
 }
 
 bool CTableFrame::OnUserReConnect(const uint16_t wChairID) {
-    if (!OnUserReqOffLine(wChairID) || m_pIGameServiceFrame == nullptr) return false;
+    if (!OnUserReqOffLine(wChairID) || m_pTableServiceFrame == nullptr) return false;
     IServerUserItem* const pItem = m_pIUserItem[wChairID];
     pItem->SetUserStatus(USER_PLAYING, m_wTableID, wChairID);
-    m_pIGameServiceFrame->SendUserStatus(pItem);
+    m_pTableServiceFrame->SendUserStatus(pItem);
     if (m_pITableUserAction != nullptr) m_pITableUserAction->OnActionUserReConnect(wChairID, pItem);
     return true;
 }
@@ -475,8 +489,7 @@ bool CTableFrame::IsUserPlaying(IServerUserItem* const pIServerUserItem) {
 
 bool CTableFrame::IsUserLeaveEnabled(IServerUserItem* const pIServerUserItem) {
     if (m_pITableFrameSink == nullptr || pIServerUserItem == nullptr) return true;
-    if (m_pGameServiceAttrib != nullptr &&
-        (m_pGameServiceAttrib->cbAttribFlags & ATTRIB_LEAVE_ANY_TIME) != 0)
+    if (m_pTableAttrib != nullptr && (m_pTableAttrib->cbAttribFlags & ATTRIB_LEAVE_ANY_TIME) != 0)
         return true;
     return !IsUserPlaying(pIServerUserItem);
 }
@@ -487,23 +500,23 @@ bool CTableFrame::StartVerdict() {
     if (IsGameStarted() || m_wUserCount == 0 || m_pITableFrameSink == nullptr) return false;
     const uint8_t cbStartMode = m_pITableFrameSink->GetGameStartMode();
     if (cbStartMode == START_BY_GAME) return false;
-    if (cbStartMode == START_WHEN_FULL && m_wUserCount < m_wChairCount) return false;
+    if (cbStartMode == START_WHEN_FULL && m_wUserCount < m_wTableChairCount) return false;
 
     uint16_t wReadyCount = 0;
-    for (uint16_t i = 0; i < m_wChairCount; ++i) {
+    for (uint16_t i = 0; i < m_wTableChairCount; ++i) {
         IServerUserItem* const pItem = m_pIUserItem[i];
         if (pItem == nullptr) continue;
         if (pItem->GetUserStatus() != USER_READY) return false;
         ++wReadyCount;
     }
-    if (wReadyCount == m_wChairCount) return true;
+    if (wReadyCount == m_wTableChairCount) return true;
 
     switch (cbStartMode) {
         case START_WHEN_TWO:
-            return wReadyCount >= 2 || m_wChairCount == 1;
+            return wReadyCount >= 2 || m_wTableChairCount == 1;
         case START_WHEN_PAIRED: {
             if (wReadyCount % 2 != 0) return false;
-            const uint16_t wHalf = m_wChairCount / 2;
+            const uint16_t wHalf = m_wTableChairCount / 2;
             for (uint16_t i = 0; i < wHalf; ++i) {
                 if ((m_pIUserItem[i] == nullptr) != (m_pIUserItem[i + wHalf] == nullptr))
                     return false;
@@ -519,32 +532,32 @@ bool CTableFrame::StartGame(const bool bContinuing) {
     if (bContinuing != IsGameStarted() || m_pITableFrameSink == nullptr) return false;
 
     SetTableStatus(TABLE_STATUS_STARTED, true);
-    for (uint16_t i = 0; i < m_wChairCount; ++i) {
+    for (uint16_t i = 0; i < m_wTableChairCount; ++i) {
         if (m_pIUserItem[i] != nullptr)
             m_cbChairFlags[i] &= static_cast<uint8_t>(~CHAIR_JOINED_LATE);
     }
     m_dwGameStartTime = NowSeconds();
     ++m_cbGameCount;
-    for (uint16_t i = 0; i < m_wChairCount; ++i) {
+    for (uint16_t i = 0; i < m_wTableChairCount; ++i) {
         if (m_pIUserItem[i] != nullptr) m_pIUserItem[i]->SetLastScore(0);
     }
     if (bContinuing) return true;
 
-    for (uint16_t i = 0; i < m_wChairCount; ++i) {
+    for (uint16_t i = 0; i < m_wTableChairCount; ++i) {
         IServerUserItem* const pItem = m_pIUserItem[i];
         if (pItem != nullptr) pItem->SetUserStatus(USER_PLAYING, m_wTableID, i);
     }
-    if (m_pIGameServiceFrame != nullptr) {
-        m_pIGameServiceFrame->SendTableStatus(m_wTableID);
-        for (uint16_t i = 0; i < m_wChairCount; ++i) {
-            if (m_pIUserItem[i] != nullptr) m_pIGameServiceFrame->SendUserStatus(m_pIUserItem[i]);
+    if (m_pTableServiceFrame != nullptr) {
+        m_pTableServiceFrame->SendTableStatus(m_wTableID);
+        for (uint16_t i = 0; i < m_wTableChairCount; ++i) {
+            if (m_pIUserItem[i] != nullptr) m_pTableServiceFrame->SendUserStatus(m_pIUserItem[i]);
         }
         if (m_lTableFee > 0) {
-            for (uint16_t i = 0; i < m_wChairCount; ++i) {
+            for (uint16_t i = 0; i < m_wTableChairCount; ++i) {
                 IServerUserItem* const pItem = m_pIUserItem[i];
                 if (pItem == nullptr) continue;
                 pItem->ModifyUserScore(-static_cast<int64_t>(m_lTableFee));
-                m_pIGameServiceFrame->SendUserScore(pItem);
+                m_pTableServiceFrame->SendUserScore(pItem);
             }
         }
     }
@@ -567,7 +580,7 @@ bool CTableFrame::ConcludeGame(const bool bKeepRunning) {
 
     if (!bKeepRunning) {
         if (m_pITableFrameSink != nullptr) m_pITableFrameSink->RepositTableFrameSink();
-        for (uint16_t i = 0; i < m_wChairCount; ++i) {
+        for (uint16_t i = 0; i < m_wTableChairCount; ++i) {
             IServerUserItem* const pItem = m_pIUserItem[i];
             if (pItem == nullptr) continue;
             const uint8_t cbStatus = pItem->GetUserStatus();
@@ -578,23 +591,23 @@ bool CTableFrame::ConcludeGame(const bool bKeepRunning) {
             tagServerUserData* const pUserData = pItem->GetUserData();
             if (pUserData->lCardsToolState < 0) pUserData->lCardsToolState = 0;
         }
-        for (uint16_t i = 0; i < m_wChairCount; ++i) {
+        for (uint16_t i = 0; i < m_wTableChairCount; ++i) {
             IServerUserItem* const pItem = m_pIUserItem[i];
             if (pItem == nullptr) continue;
             const uint8_t cbStatus = pItem->GetUserStatus();
             if (cbStatus != USER_DROPPED && cbStatus != USER_LEAVING) continue;
             PerformStandUpAction(pItem, true);
             if (pItem->IsActive() && pItem->GetUserIndex() == INVALID_BIND_INDEX &&
-                m_pIGameServiceFrame != nullptr)
-                m_pIGameServiceFrame->DeleteUserItem(pItem);
+                m_pTableServiceFrame != nullptr)
+                m_pTableServiceFrame->DeleteUserItem(pItem);
         }
     }
 
-    if (m_pIGameServiceFrame != nullptr) {
-        for (uint16_t i = 0; i < m_wChairCount; ++i) {
-            if (m_pIUserItem[i] != nullptr) m_pIGameServiceFrame->SendUserStatus(m_pIUserItem[i]);
+    if (m_pTableServiceFrame != nullptr) {
+        for (uint16_t i = 0; i < m_wTableChairCount; ++i) {
+            if (m_pIUserItem[i] != nullptr) m_pTableServiceFrame->SendUserStatus(m_pIUserItem[i]);
         }
-        m_pIGameServiceFrame->SendTableStatus(m_wTableID);
+        m_pTableServiceFrame->SendTableStatus(m_wTableID);
     }
     return true;
 }
@@ -606,14 +619,14 @@ bool CTableFrame::DismissGame(const char* const pszReason) {
             return false;
         SetTableStatus(TABLE_STATUS_STARTED, false);
     }
-    for (uint16_t i = 0; i < m_wChairCount; ++i) {
+    for (uint16_t i = 0; i < m_wTableChairCount; ++i) {
         IServerUserItem* const pItem = m_pIUserItem[i];
         if (pItem == nullptr) continue;
         if (pszReason != nullptr) SendGameMessage(pItem, pszReason, kMessageTypeDismiss);
         PerformStandUpAction(pItem, false);
     }
     SetTableStatus(0);
-    if (m_pIGameServiceFrame != nullptr) m_pIGameServiceFrame->SendTableStatus(m_wTableID);
+    if (m_pTableServiceFrame != nullptr) m_pTableServiceFrame->SendTableStatus(m_wTableID);
     return true;
 }
 
@@ -639,10 +652,9 @@ bool CTableFrame::WriteUserScore(IServerUserItem* const pIServerUserItem, const 
     }
     const tagScoreInfo ScoreInfo{lScore, lRevenue, ScoreKind};
     pIServerUserItem->WriteScore(ScoreInfo, dwPlayTime, lAmount);
-    if (m_pIGameServiceFrame != nullptr) m_pIGameServiceFrame->SendUserScore(pIServerUserItem);
+    if (m_pTableServiceFrame != nullptr) m_pTableServiceFrame->SendUserScore(pIServerUserItem);
 
-    const int64_t lLimit =
-        m_pGameServiceOption != nullptr ? m_pGameServiceOption->lRestrictScore : 0;
+    const int64_t lLimit = m_pTableOption != nullptr ? m_pTableOption->lRestrictScore : 0;
     if (lLimit > 0) {
         tagServerUserData* const pUserData = pIServerUserItem->GetUserData();
         int64_t& lUserScore = pUserData->UserScoreInfo.lScore;
@@ -657,10 +669,9 @@ bool CTableFrame::WriteUserScore(IServerUserItem* const pIServerUserItem, const 
 }
 
 int64_t CTableFrame::CalculateRevenue(const uint16_t wChairID, const int64_t lScore) {
-    if (!IsValidChair(wChairID) || m_pGameServiceOption == nullptr || lScore <= 0) return 0;
-    if ((m_pGameServiceOption->wServiceType & (SERVICE_TYPE_GOLD | SERVICE_TYPE_REVENUE)) == 0)
-        return 0;
-    const int64_t lRate = m_pGameServiceOption->wRevenueRate;
+    if (!IsValidChair(wChairID) || m_pTableOption == nullptr || lScore <= 0) return 0;
+    if ((m_pTableOption->wServiceType & (SERVICE_TYPE_GOLD | SERVICE_TYPE_REVENUE)) == 0) return 0;
+    const int64_t lRate = m_pTableOption->wRevenueRate;
     if (lRate == 0) return 0;
     // Split so that a large score cannot overflow the product.
     const int64_t lRevenue = lScore / 1000 * lRate + lScore % 1000 * lRate / 1000;
@@ -703,9 +714,9 @@ bool CTableFrame::OnSubFrameGameInfo(const void* const, const uint16_t wDataSize
                                      IServerUserItem* const pIServerUserItem) {
     if (wDataSize == 0) return false;
     const uint16_t wChairID = ChairOf(pIServerUserItem);
-    if (wChairID == INVALID_CHAIR || m_pIGameServiceFrame == nullptr) return false;
+    if (wChairID == INVALID_CHAIR || m_pTableServiceFrame == nullptr) return false;
     const GameStatusRecord record{m_cbGameStatus, 1};
-    m_pIGameServiceFrame->SendData(pIServerUserItem, kMainFrame, kSubFrameGameStatus, &record,
+    m_pTableServiceFrame->SendData(pIServerUserItem, kMainFrame, kSubFrameGameStatus, &record,
                                    sizeof(record));
     return m_pITableFrameSink->SendGameScene(wChairID, pIServerUserItem, m_cbGameStatus, true);
 }
@@ -727,8 +738,8 @@ bool CTableFrame::OnSubFrameUserReady(const void* const pData, const uint16_t wD
     }
     if (StartVerdict()) {
         StartGame(false);
-    } else if (m_pIGameServiceFrame != nullptr) {
-        m_pIGameServiceFrame->SendUserStatus(pIServerUserItem);
+    } else if (m_pTableServiceFrame != nullptr) {
+        m_pTableServiceFrame->SendUserStatus(pIServerUserItem);
     }
     return true;
 }
@@ -736,7 +747,7 @@ bool CTableFrame::OnSubFrameUserReady(const void* const pData, const uint16_t wD
 bool CTableFrame::OnSubFrameUserChat(const void* const pData, const uint16_t wDataSize,
                                      IServerUserItem* const pIServerUserItem) {
     // Head: u16 text length with its terminator, u32 colour, u32 sender, u32 target.
-    if (wDataSize < kChatHeadSize || wDataSize > kChatMaxSize || m_pIGameServiceFrame == nullptr)
+    if (wDataSize < kChatHeadSize || wDataSize > kChatMaxSize || m_pTableServiceFrame == nullptr)
         return false;
     const uint8_t* const pBytes = static_cast<const uint8_t*>(pData);
     uint16_t wTextLength = 0;
@@ -749,9 +760,9 @@ bool CTableFrame::OnSubFrameUserChat(const void* const pData, const uint16_t wDa
     std::memcpy(cbRecord, pBytes, wDataSize);
     const uint32_t dwSenderID = pIServerUserItem->GetUserID();
     std::memcpy(cbRecord + kChatSenderOffset, &dwSenderID, sizeof(dwSenderID));
-    for (uint16_t i = 0; i < m_wChairCount; ++i) {
+    for (uint16_t i = 0; i < m_wTableChairCount; ++i) {
         if (IsReadyForData(m_pIUserItem[i]))
-            m_pIGameServiceFrame->SendData(m_pIUserItem[i], kMainFrame, kSubFrameUserChat, cbRecord,
+            m_pTableServiceFrame->SendData(m_pIUserItem[i], kMainFrame, kSubFrameUserChat, cbRecord,
                                            wDataSize);
     }
     return true;

@@ -143,6 +143,11 @@ private:
     static IGameServiceFrame* m_pIGameServiceFrame;
     static uint16_t m_wChairCount;
     static uint16_t m_wMinUserCount;
+    // This table's room, taken at InitTableFrame.
+    tagGameServiceAttrib* m_pTableAttrib = nullptr;
+    tagGameServiceOption* m_pTableOption = nullptr;
+    IGameServiceFrame* m_pTableServiceFrame = nullptr;
+    uint16_t m_wTableChairCount = 0;
 
     uint16_t m_wTableID = INVALID_TABLE;
     int32_t m_lCellScore = 0;

@@ -1,0 +1,138 @@
+#include "Server/CRoomConnection.h"
+
+#include <cstring>
+
+#include "Network/RoomCommands.h"
+#include "Network/RoomPacket.h"
+
+namespace {
+uint16_t Load16(const uint8_t* const p) {
+    return static_cast<uint16_t>(p[0] | (p[1] << 8));
+}
+}  // namespace
+
+CRoomConnection::CRoomConnection(WriteFn write, RoomFn room)
+    : m_fnWrite(std::move(write)), m_fnRoom(std::move(room)) {}
+
+CRoomConnection::~CRoomConnection() {
+    Detach();
+}
+
+std::shared_ptr<CRoomService> CRoomConnection::Detach() {
+    std::shared_ptr<CRoomService> pRoom = std::move(m_pRoom);
+    m_pRoom = nullptr;
+    if (pRoom != nullptr) {
+        pRoom->SetPlayerSink(nullptr);
+        pRoom->Shut();
+    }
+    m_bClosed = true;
+    return pRoom;
+}
+
+bool CRoomConnection::OnBytes(const uint8_t* pData, size_t dwSize) {
+    if (m_bClosed) return false;
+    while (dwSize > 0) {
+        // The head first, then exactly the body it announces.
+        size_t dwWanted = PACKET_HEAD_SIZE;
+        if (m_dwFilled >= PACKET_HEAD_SIZE) {
+            const uint16_t wPacketSize = Load16(m_cbBuffer + 2);
+            dwWanted = wPacketSize;
+        }
+        const size_t dwTake = dwWanted - m_dwFilled < dwSize ? dwWanted - m_dwFilled : dwSize;
+        std::memcpy(m_cbBuffer + m_dwFilled, pData, dwTake);
+        m_dwFilled += dwTake;
+        pData += dwTake;
+        dwSize -= dwTake;
+        if (m_dwFilled < dwWanted) break;
+        if (m_dwFilled == PACKET_HEAD_SIZE) {
+            const uint16_t wPacketSize = Load16(m_cbBuffer + 2);
+            if (wPacketSize == 0) {
+                m_dwFilled = 0;
+                continue;
+            }
+            if (!IsValidPacketSize(wPacketSize)) return false;
+            if (wPacketSize > PACKET_HEAD_SIZE) continue;
+        }
+        const uint16_t wPacketSize = static_cast<uint16_t>(m_dwFilled);
+        m_dwFilled = 0;
+        if (!OnPacket(wPacketSize)) {
+            m_bClosed = true;
+            return false;
+        }
+        if (m_bClosed) return false;
+    }
+    return true;
+}
+
+bool CRoomConnection::OnPacket(const uint16_t wPacketSize) {
+    const uint16_t wPlain = m_Scrambler.CrevasseBuffer(m_cbBuffer, wPacketSize, sizeof(m_cbBuffer));
+    if (wPlain < PACKET_HEAD_SIZE) return false;
+    ++m_qwPackets;
+    const uint16_t wMain = Load16(m_cbBuffer + 4);
+    const uint16_t wSub = Load16(m_cbBuffer + 6);
+    const uint8_t* const pBody = m_cbBuffer + PACKET_HEAD_SIZE;
+    const uint16_t wBodySize = static_cast<uint16_t>(wPlain - PACKET_HEAD_SIZE);
+    if (wMain == MAIN_KEEP_ALIVE) {
+        if (wSub != SUB_KEEP_ALIVE) return true;
+        if (m_qwKeepAliveSentUs != 0) {
+            // The answer to the server's keep-alive.
+            m_qwKeepAliveSentUs = 0;
+            return true;
+        }
+        // A client's own probe is answered once (a probe of a client that answers every
+        // keep-alive cannot start a ping-pong: the server never answers an answer).
+        return SendPacket(MAIN_KEEP_ALIVE, SUB_KEEP_ALIVE, nullptr, 0);
+    }
+    if (m_pRoom == nullptr) {
+        if (wMain != MAIN_LOGON || wSub != SUB_GR_LOGON_USERID) return false;
+        return OnLogon(pBody, wBodySize);
+    }
+    // A bad record is the room's to refuse; the connection stays.
+    if (wMain == MAIN_LOGON) return true;
+    m_pRoom->Read(wMain, wSub, wBodySize > 0 ? pBody : nullptr, wBodySize);
+    return true;
+}
+
+bool CRoomConnection::OnLogon(const uint8_t* const pBody, const uint16_t wSize) {
+    CMD_GR_LogonByUserID logon{};
+    if (!room::ReadLogon(pBody, wSize, logon)) return false;
+    m_dwClaimedUserID = logon.dwUserID;
+    m_strDigest.assign(logon.szPassword, strnlen(logon.szPassword, sizeof(logon.szPassword)));
+    std::shared_ptr<CRoomService> pRoom = m_fnRoom ? m_fnRoom(logon) : nullptr;
+    if (pRoom == nullptr || !pRoom->IsStarted() || !pRoom->Bind()) {
+        CMD_GR_LogonError error{};
+        const uint16_t wErrorSize = room::BuildLogonError(error, 1, "登录失败，请稍后再试。");
+        SendPacket(MAIN_LOGON, SUB_GR_LOGON_ERROR, &error, wErrorSize);
+        return false;
+    }
+    m_pRoom = std::move(pRoom);
+    m_pRoom->SetPlayerSink([this](uint16_t m, uint16_t s, const void* d, uint16_t n) {
+        return SendPacket(m, s, d, n);
+    });
+    if (!m_pRoom->Read(MAIN_LOGON, SUB_GR_LOGON_USERID, &logon, sizeof(logon))) {
+        Detach();
+        return false;
+    }
+    return true;
+}
+
+bool CRoomConnection::SendPacket(const uint16_t wMain, const uint16_t wSub, const void* const pData,
+                                 const uint16_t wSize) {
+    if (wSize > SOCKET_PACKET_SIZE - PACKET_HEAD_SIZE || (wSize > 0 && pData == nullptr))
+        return false;
+    uint8_t cbPacket[SOCKET_PACKET_SIZE + SCRAMBLE_SLACK];
+    CMD_Head head{};
+    head.CommandInfo.wMainCmdID = wMain;
+    head.CommandInfo.wSubCmdID = wSub;
+    std::memcpy(cbPacket, &head, sizeof(head));
+    if (wSize > 0) std::memcpy(cbPacket + PACKET_HEAD_SIZE, pData, wSize);
+    const uint16_t wSendSize = m_Scrambler.EncryptBuffer(
+        cbPacket, static_cast<uint16_t>(PACKET_HEAD_SIZE + wSize), sizeof(cbPacket));
+    return wSendSize != 0 && m_fnWrite && m_fnWrite(cbPacket, wSendSize);
+}
+
+bool CRoomConnection::SendKeepAlive(const uint64_t qwNowUs) {
+    if (m_pRoom == nullptr) return true;  // the scrambler has no key before the first packet
+    m_qwKeepAliveSentUs = qwNowUs == 0 ? 1 : qwNowUs;
+    return SendPacket(MAIN_KEEP_ALIVE, SUB_KEEP_ALIVE, nullptr, 0);
+}

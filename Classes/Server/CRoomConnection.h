@@ -1,0 +1,60 @@
+#pragma once
+// One client connection of the TCP room server, without the socket: received bytes are
+// framed (8-byte head, sizes 8..8192, 0 skipped), unscrambled with this connection's own
+// server-side scrambler and handed to the connection's room; the room's messages come back
+// framed and scrambled through the write callback. The first message must be the logon:
+// it decides the room (a new one, or a running hand taken over by the same identity).
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "Network/CPacketScrambler.h"
+#include "Network/PacketHead.h"
+#include "Network/RoomRecords.h"
+#include "Server/CRoomService.h"
+
+class CRoomConnection {
+public:
+    using WriteFn = std::function<bool(const uint8_t* pData, size_t dwSize)>;
+    // Chooses the room of a logon; null refuses it. The record's user id may be rewritten to
+    // the id the chosen room knows its player by.
+    using RoomFn = std::function<std::shared_ptr<CRoomService>(CMD_GR_LogonByUserID& logon)>;
+
+    CRoomConnection(WriteFn write, RoomFn room);
+    ~CRoomConnection();
+    CRoomConnection(const CRoomConnection&) = delete;
+    CRoomConnection& operator=(const CRoomConnection&) = delete;
+
+    // Feeds received bytes. False when the connection must close (a bad size, a packet that
+    // does not unscramble, anything before the logon, a refused logon).
+    bool OnBytes(const uint8_t* pData, size_t dwSize);
+    // Frames, scrambles and writes one packet; false when refused or the write failed.
+    bool SendPacket(uint16_t wMain, uint16_t wSub, const void* pData, uint16_t wSize);
+    // The server's keep-alive (after the logon: the scrambler needs the client's key).
+    bool SendKeepAlive(uint64_t qwNowUs);
+
+    // Lets go of the room: the room's Shut runs and the room is handed back to the caller.
+    std::shared_ptr<CRoomService> Detach();
+    const std::shared_ptr<CRoomService>& GetRoom() const { return m_pRoom; }
+    uint32_t GetClaimedUserID() const { return m_dwClaimedUserID; }
+    const std::string& GetDigest() const { return m_strDigest; }
+    uint64_t GetPacketCount() const { return m_qwPackets; }
+
+private:
+    bool OnPacket(uint16_t wPacketSize);
+    bool OnLogon(const uint8_t* pBody, uint16_t wSize);
+
+    WriteFn m_fnWrite;
+    RoomFn m_fnRoom;
+    CPacketScrambler m_Scrambler{CPacketScrambler::Side::Server};
+    std::shared_ptr<CRoomService> m_pRoom;
+    uint8_t m_cbBuffer[SOCKET_PACKET_SIZE + SCRAMBLE_SLACK] = {};
+    size_t m_dwFilled = 0;
+    uint32_t m_dwClaimedUserID = 0;
+    std::string m_strDigest;
+    uint64_t m_qwPackets = 0;
+    uint64_t m_qwKeepAliveSentUs = 0;
+    bool m_bClosed = false;
+};

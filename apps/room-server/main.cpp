@@ -1,0 +1,405 @@
+// zevad-room-server: TCP rooms built from the local service, one room per connection,
+// scrambled room protocol, one event-loop thread. Prints "listening on ADDRESS:PORT" first.
+
+#include <unistd.h>
+
+#include <asio.hpp>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Base/SettingsStore.h"
+#include "Server/CGameServiceManager.h"
+#include "Server/CRoomConnection.h"
+#include "Server/CRoomService.h"
+
+namespace {
+
+struct Options {
+    std::string strAddress = "127.0.0.1";
+    int nPort = 0;
+    bool bClassic = false;
+    int nCellScore = 1;
+    int nMaxConnections = 5000;
+    int nKeepAliveMs = 10'000;
+    int nIdleSeconds = 60;
+    int nGraceSeconds = 60;
+    double fTimeScale = 1.0;
+    int nMaxSeconds = 0;
+};
+
+void PrintHelp() {
+    std::printf(
+        "zevad-room-server: TCP card rooms (a table and two robots per connection).\n"
+        "  --address A         listen address (default 127.0.0.1)\n"
+        "  --port P            port, 0 = the kernel chooses (default 0)\n"
+        "  --classic           classic hands (no wild card)\n"
+        "  --cell-score N      cell score (default 1)\n"
+        "  --max-connections N connection limit (default 5000)\n"
+        "  --keepalive-ms MS   keep-alive period (default 10000)\n"
+        "  --idle-seconds S    close a connection silent this long (default 60)\n"
+        "  --grace-seconds S   keep a dropped player's hand this long (default 60)\n"
+        "  --time-scale X      run the rooms' timers X times faster (default 1)\n"
+        "  --max-seconds S     stop after S seconds (default: until SIGINT/SIGTERM)\n"
+        "  --help              this text\n"
+        "The first line of standard output is \"listening on ADDRESS:PORT\"; logs go to stderr.\n");
+}
+
+bool ParseArgs(int argc, char** argv, Options& o) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        const char* v = i + 1 < argc ? argv[i + 1] : nullptr;
+        auto num = [&](int& out, int lo, int hi) {
+            if (v == nullptr) return false;
+            out = std::atoi(v);
+            ++i;
+            return out >= lo && out <= hi;
+        };
+        if (a == "--help") {
+            PrintHelp();
+            std::exit(0);
+        } else if (a == "--address" && v) {
+            o.strAddress = v;
+            ++i;
+        } else if (a == "--port") {
+            if (!num(o.nPort, 0, 65535)) return false;
+        } else if (a == "--classic") {
+            o.bClassic = true;
+        } else if (a == "--cell-score") {
+            if (!num(o.nCellScore, 1, 1'000'000)) return false;
+        } else if (a == "--max-connections") {
+            if (!num(o.nMaxConnections, 1, 100'000)) return false;
+        } else if (a == "--keepalive-ms") {
+            if (!num(o.nKeepAliveMs, 10, 3'600'000)) return false;
+        } else if (a == "--idle-seconds") {
+            if (!num(o.nIdleSeconds, 1, 86'400)) return false;
+        } else if (a == "--grace-seconds") {
+            if (!num(o.nGraceSeconds, 0, 86'400)) return false;
+        } else if (a == "--time-scale" && v) {
+            o.fTimeScale = std::atof(v);
+            ++i;
+            if (!(o.fTimeScale > 0 && o.fTimeScale <= 1000)) return false;
+        } else if (a == "--max-seconds") {
+            if (!num(o.nMaxSeconds, 0, 86'400 * 30)) return false;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+using SteadyClock = std::chrono::steady_clock;
+
+class Server;
+
+class Session : public std::enable_shared_from_this<Session> {
+public:
+    Session(Server& server, asio::ip::tcp::socket socket, uint64_t qwID);
+    void Start();
+    void Close();
+    void Tick(SteadyClock::time_point now, bool bKeepAlive);
+    bool Closed() const { return m_bClosed; }
+    uint64_t ID() const { return m_qwID; }
+
+private:
+    bool Write(const uint8_t* pData, size_t dwSize);
+    void WriteNext();
+    void Read();
+
+    Server& m_Server;
+    asio::ip::tcp::socket m_Socket;
+    uint64_t m_qwID;
+    std::unique_ptr<CRoomConnection> m_pConnection;
+    std::deque<std::vector<uint8_t>> m_WriteQueue;
+    size_t m_dwQueued = 0;
+    uint8_t m_cbRead[4096];
+    SteadyClock::time_point m_LastRecv = SteadyClock::now();
+    bool m_bClosed = false;
+};
+
+struct Orphan {
+    std::shared_ptr<CRoomService> pRoom;
+    std::string strDigest;
+    SteadyClock::time_point deadline;
+};
+
+class Server {
+public:
+    static constexpr size_t kMaxWriteQueue = 1 << 20;
+
+    explicit Server(const Options& o)
+        : m_Options(o), m_Acceptor(m_Io), m_Tick(m_Io), m_Signals(m_Io, SIGINT, SIGTERM) {
+        CGameServiceManager manager;
+        manager.GetGameServiceAttrib(m_Attrib);
+        m_Option = tagGameServiceOption{};
+        m_Option.wMaxConnect = 1;
+        m_Option.wRoomNumber = o.bClassic ? 102 : 105;
+        m_Option.wServiceType = 1;
+        m_Option.wTableCount = 1;
+        m_Option.lCellScore = o.nCellScore;
+    }
+
+    int Listen() {
+        asio::error_code error;
+        const asio::ip::address address = asio::ip::make_address(m_Options.strAddress, error);
+        if (error) return -1;
+        const asio::ip::tcp::endpoint endpoint(address, static_cast<uint16_t>(m_Options.nPort));
+        m_Acceptor.open(endpoint.protocol(), error);
+        if (error) return -1;
+        m_Acceptor.set_option(asio::ip::tcp::acceptor::reuse_address(true), error);
+        m_Acceptor.bind(endpoint, error);
+        if (error) return -1;
+        m_Acceptor.listen(1024, error);
+        if (error) return -1;
+        return m_Acceptor.local_endpoint().port();
+    }
+
+    void Run() {
+        m_Start = SteadyClock::now();
+        m_LastTick = m_Start;
+        m_LastKeepAlive = m_Start;
+        m_Signals.async_wait([this](const asio::error_code&, int sig) {
+            std::fprintf(stderr, "room-server: signal %d, stopping\n", sig);
+            Stop();
+        });
+        Accept();
+        ScheduleTick();
+        m_Io.run();
+    }
+
+    void Stop() {
+        if (m_bStopping) return;
+        m_bStopping = true;
+        asio::error_code ignored;
+        m_Acceptor.close(ignored);
+        m_Tick.cancel();
+        m_Signals.cancel(ignored);
+        for (auto& [id, session] : m_Sessions) session->Close();
+        m_Sessions.clear();
+        m_Orphans.clear();
+    }
+
+    // The room of a logon: the running hand of a dropped player with the same identity, or a
+    // new room. A claimed id whose hand is running but whose digest differs gets a new room.
+    std::shared_ptr<CRoomService> RoomFor(CMD_GR_LogonByUserID& logon) {
+        const std::string digest(logon.szPassword,
+                                 strnlen(logon.szPassword, sizeof(logon.szPassword)));
+        const uint32_t dwClaimed = logon.dwUserID;
+        auto it = m_Orphans.find(dwClaimed);
+        if (it != m_Orphans.end() && SameDigest(it->second.strDigest, digest)) {
+            std::shared_ptr<CRoomService> pRoom = std::move(it->second.pRoom);
+            m_Orphans.erase(it);
+            logon.dwUserID = pRoom->GetPlayerUserID();
+            ++m_qwReconnects;
+            return pRoom;
+        }
+        auto pRoom = std::make_shared<CRoomService>(&m_Attrib, &m_Option);
+        return pRoom->IsStarted() ? pRoom : nullptr;
+    }
+
+    void OnClosed(const uint64_t qwID, CRoomConnection& connection) {
+        std::shared_ptr<CRoomService> pRoom = connection.GetRoom();
+        const bool bPlaying = pRoom != nullptr && pRoom->IsPlaying();
+        pRoom = connection.Detach();
+        if (pRoom != nullptr && bPlaying && m_Options.nGraceSeconds > 0 && !m_bStopping) {
+            // The same claimed id dropping twice keeps the newer hand.
+            m_Orphans[connection.GetClaimedUserID()] =
+                Orphan{std::move(pRoom), connection.GetDigest(),
+                       SteadyClock::now() + std::chrono::seconds(m_Options.nGraceSeconds)};
+        }
+        m_Sessions.erase(qwID);
+    }
+
+    const Options& Opts() const { return m_Options; }
+
+private:
+    static bool SameDigest(const std::string& a, const std::string& b) {
+        if (a.size() != b.size()) return false;
+        unsigned char diff = 0;
+        for (size_t i = 0; i < a.size(); ++i) diff |= static_cast<unsigned char>(a[i] ^ b[i]);
+        return diff == 0;
+    }
+
+    void Accept() {
+        m_Acceptor.async_accept(
+            [this](const asio::error_code& error, asio::ip::tcp::socket socket) {
+                if (m_bStopping) return;
+                if (!error) {
+                    if (static_cast<int>(m_Sessions.size()) >= m_Options.nMaxConnections) {
+                        asio::error_code ignored;
+                        socket.close(ignored);
+                        ++m_qwRefused;
+                    } else {
+                        const uint64_t qwID = ++m_qwNextID;
+                        auto session = std::make_shared<Session>(*this, std::move(socket), qwID);
+                        m_Sessions[qwID] = session;
+                        session->Start();
+                    }
+                }
+                Accept();
+            });
+    }
+
+    void ScheduleTick() {
+        m_Tick.expires_after(std::chrono::milliseconds(10));
+        m_Tick.async_wait([this](const asio::error_code& error) {
+            if (error || m_bStopping) return;
+            OnTick();
+            ScheduleTick();
+        });
+    }
+
+    void OnTick() {
+        const auto now = SteadyClock::now();
+        const float dt = std::chrono::duration<float>(now - m_LastTick).count() *
+                         static_cast<float>(m_Options.fTimeScale);
+        m_LastTick = now;
+        const bool bKeepAlive =
+            now - m_LastKeepAlive >= std::chrono::milliseconds(m_Options.nKeepAliveMs);
+        if (bKeepAlive) m_LastKeepAlive = now;
+        // Sessions may close during the tick: walk a copy.
+        std::vector<std::shared_ptr<Session>> sessions;
+        sessions.reserve(m_Sessions.size());
+        for (auto& [id, session] : m_Sessions) sessions.push_back(session);
+        for (auto& session : sessions) session->Tick(now, bKeepAlive);
+        for (auto it = m_Orphans.begin(); it != m_Orphans.end();) {
+            if (now >= it->second.deadline) {
+                it = m_Orphans.erase(it);
+            } else {
+                it->second.pRoom->Update(dt);
+                ++it;
+            }
+        }
+        (void)dt;
+        m_fLastDt = dt;
+        if (m_Options.nMaxSeconds > 0 &&
+            now - m_Start >= std::chrono::seconds(m_Options.nMaxSeconds)) {
+            std::fprintf(stderr, "room-server: time limit reached\n");
+            Stop();
+        }
+    }
+
+public:
+    float LastDt() const { return m_fLastDt; }
+
+private:
+    Options m_Options;
+    asio::io_context m_Io;
+    asio::ip::tcp::acceptor m_Acceptor;
+    asio::steady_timer m_Tick;
+    asio::signal_set m_Signals;
+    tagGameServiceAttrib m_Attrib{};
+    tagGameServiceOption m_Option{};
+    std::map<uint64_t, std::shared_ptr<Session>> m_Sessions;
+    std::map<uint32_t, Orphan> m_Orphans;
+    SteadyClock::time_point m_Start, m_LastTick, m_LastKeepAlive;
+    uint64_t m_qwNextID = 0;
+    uint64_t m_qwRefused = 0;
+    uint64_t m_qwReconnects = 0;
+    float m_fLastDt = 0;
+    bool m_bStopping = false;
+};
+
+Session::Session(Server& server, asio::ip::tcp::socket socket, const uint64_t qwID)
+    : m_Server(server), m_Socket(std::move(socket)), m_qwID(qwID) {
+    m_pConnection = std::make_unique<CRoomConnection>(
+        [this](const uint8_t* d, size_t n) { return Write(d, n); },
+        [this](CMD_GR_LogonByUserID& logon) { return m_Server.RoomFor(logon); });
+}
+
+void Session::Start() {
+    asio::error_code ignored;
+    m_Socket.set_option(asio::ip::tcp::no_delay(true), ignored);
+    Read();
+}
+
+void Session::Close() {
+    if (m_bClosed) return;
+    m_bClosed = true;
+    asio::error_code ignored;
+    m_Socket.shutdown(asio::ip::tcp::socket::shutdown_both, ignored);
+    m_Socket.close(ignored);
+    auto self = shared_from_this();  // OnClosed drops the server's reference
+    m_Server.OnClosed(m_qwID, *m_pConnection);
+}
+
+void Session::Tick(const SteadyClock::time_point now, const bool bKeepAlive) {
+    if (m_bClosed) return;
+    if (now - m_LastRecv > std::chrono::seconds(m_Server.Opts().nIdleSeconds)) return Close();
+    if (bKeepAlive) m_pConnection->SendKeepAlive(1);
+    if (m_pConnection->GetRoom() != nullptr) m_pConnection->GetRoom()->Update(m_Server.LastDt());
+}
+
+bool Session::Write(const uint8_t* const pData, const size_t dwSize) {
+    if (m_bClosed) return false;
+    if (m_dwQueued + dwSize > Server::kMaxWriteQueue) {
+        // A reader this slow is gone; closing it later, not inside the room's call.
+        asio::post(m_Socket.get_executor(), [self = shared_from_this()] { self->Close(); });
+        return false;
+    }
+    m_WriteQueue.emplace_back(pData, pData + dwSize);
+    m_dwQueued += dwSize;
+    if (m_WriteQueue.size() == 1) WriteNext();
+    return true;
+}
+
+void Session::WriteNext() {
+    auto self = shared_from_this();
+    asio::async_write(m_Socket, asio::buffer(m_WriteQueue.front()),
+                      [self](const asio::error_code& error, size_t) {
+                          if (self->m_bClosed) return;
+                          if (error) return self->Close();
+                          self->m_dwQueued -= self->m_WriteQueue.front().size();
+                          self->m_WriteQueue.pop_front();
+                          if (!self->m_WriteQueue.empty()) self->WriteNext();
+                      });
+}
+
+void Session::Read() {
+    auto self = shared_from_this();
+    m_Socket.async_read_some(asio::buffer(m_cbRead),
+                             [self](const asio::error_code& error, const size_t n) {
+                                 if (self->m_bClosed) return;
+                                 if (error) return self->Close();
+                                 self->m_LastRecv = SteadyClock::now();
+                                 if (!self->m_pConnection->OnBytes(self->m_cbRead, n))
+                                     return self->Close();
+                                 if (!self->m_bClosed) self->Read();
+                             });
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    if (!ParseArgs(argc, argv, options)) {
+        std::fprintf(stderr, "zevad-room-server: bad arguments (try --help)\n");
+        return 2;
+    }
+    char szSettings[] = "/tmp/zevad-room-settings-XXXXXX";
+    const int fd = mkstemp(szSettings);
+    if (fd >= 0) close(fd);
+    base::SettingsStore::SetSharedPath(szSettings);
+    int nExit = 0;
+    {
+        Server server(options);
+        const int nPort = server.Listen();
+        if (nPort < 0) {
+            std::fprintf(stderr, "zevad-room-server: cannot listen on %s:%d\n",
+                         options.strAddress.c_str(), options.nPort);
+            nExit = 1;
+        } else {
+            std::printf("listening on %s:%d\n", options.strAddress.c_str(), nPort);
+            std::fflush(stdout);
+            server.Run();
+        }
+    }
+    std::remove(szSettings);
+    return nExit;
+}

@@ -1,0 +1,27 @@
+#pragma once
+// The load client: many scrambled connections to a room server from one thread, each with
+// its own scrambler state, each playing hands with trustee. Reports keep-alive round trips.
+
+#include <cstdint>
+#include <string>
+
+#include "SimTableClient.h"
+
+struct LoadOptions {
+    std::string strHost = "127.0.0.1";
+    int nPort = 0;
+    int nClients = 100;
+    int nSeconds = 10;
+    int nProbeMs = 1000;  // each connection's keep-alive probe period
+};
+
+struct LoadResult {
+    int nConnected = 0;
+    int nBroken = 0;
+    uint64_t qwProbes = 0;
+    uint64_t qwServerKeepAlives = 0;
+    double fP50Ms = 0, fP90Ms = 0, fP99Ms = 0, fMaxMs = 0;
+    SimStats stats;
+};
+
+LoadResult RunLoad(const LoadOptions& options);

@@ -1,0 +1,415 @@
+#include "SimTableClient.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "Network/RoomCommands.h"
+#include "Network/RoomPacket.h"
+#include "Network/RoomRecords.h"
+#include "Server/CMD_Game.h"
+#include "Server/UserRecords.h"
+
+namespace {
+
+constexpr uint64_t kReadyAfterSeatMs = 1500;
+constexpr uint64_t kReadyAfterHandMs = 2000;
+
+template <class T>
+bool ReadRecord(const uint8_t* pData, const uint16_t wSize, const uint16_t wMin, T& out) {
+    if (pData == nullptr || wSize < wMin || wSize > sizeof(T)) return false;
+    std::memset(&out, 0, sizeof(out));
+    std::memcpy(&out, pData, wSize);
+    return true;
+}
+
+bool IsNaturalCard(const uint8_t cbCard) {
+    if (cbCard == CARD_SMALL_JOKER || cbCard == CARD_BIG_JOKER) return true;
+    if ((cbCard & MASK_SUBSTITUTE) != 0) return false;
+    const uint8_t cbValue = cbCard & MASK_VALUE;
+    const uint8_t cbColor = (cbCard & MASK_COLOR) >> 4;
+    return cbColor <= 3 && cbValue >= 1 && cbValue <= 13;
+}
+
+}  // namespace
+
+bool ParseSimPolicy(const std::string& text, SimPolicy& out) {
+    if (text == "trustee")
+        out = SimPolicy::Trustee;
+    else if (text == "robot")
+        out = SimPolicy::Robot;
+    else if (text == "least")
+        out = SimPolicy::Least;
+    else
+        return false;
+    return true;
+}
+
+const char* SimPolicyName(const SimPolicy policy) {
+    switch (policy) {
+        case SimPolicy::Trustee:
+            return "trustee";
+        case SimPolicy::Robot:
+            return "robot";
+        case SimPolicy::Least:
+            return "least";
+    }
+    return "?";
+}
+
+void SimStats::Add(const SimStats& other) {
+    qwHands += other.qwHands;
+    qwLandlordWins += other.qwLandlordWins;
+    qwSprings += other.qwSprings;
+    qwMultipleSum += other.qwMultipleSum;
+    qwPlayerWins += other.qwPlayerWins;
+    lPlayerCoins += other.lPlayerCoins;
+    qwBroken += other.qwBroken;
+    qwHandMismatches += other.qwHandMismatches;
+    if (strFirstFault.empty()) strFirstFault = other.strFirstFault;
+}
+
+SimTableClient::SimTableClient(const SimPolicy policy, SendFn send)
+    : m_Policy(policy), m_fnSend(std::move(send)) {}
+
+bool SimTableClient::Logon(const uint32_t dwUserID, const char* const pszPassword) {
+    const CMD_GR_LogonByUserID logon = room::MakeLogon(0, 0, 0, dwUserID, pszPassword);
+    return m_fnSend(MAIN_LOGON, SUB_GR_LOGON_USERID, &logon, sizeof(logon));
+}
+
+void SimTableClient::Fault(const std::string& text) {
+    ++m_Stats.qwBroken;
+    if (m_Stats.strFirstFault.empty()) m_Stats.strFirstFault = text;
+}
+
+void SimTableClient::SendReadyLater(const uint64_t qwDelayMs) {
+    m_bReadyPending = true;
+    m_qwReadyAtMs = m_qwNowMs + qwDelayMs;
+}
+
+void SimTableClient::OnMessage(const uint16_t wMain, const uint16_t wSub, const void* const pData,
+                               const uint16_t wSize) {
+    const auto* const pBytes = static_cast<const uint8_t*>(pData);
+    if (m_fnTrace) {
+        m_fnTrace(wMain, wSub);
+        if (std::getenv("ZEVAD_SIM_TRACE_BODY") != nullptr && pBytes != nullptr) {
+            for (uint16_t i = 0; i < wSize && i < 12; ++i) std::fprintf(stderr, " %02x", pBytes[i]);
+            std::fprintf(stderr, "\n");
+        }
+    }
+    m_qwLastProgressMs = m_qwNowMs;
+    if (wMain == MAIN_LOGON && wSub == SUB_GR_LOGON_SUCCESS) {
+        CMD_GR_LogonSuccess success{};
+        if (room::ReadFixed(pData, wSize, success)) m_dwUserID = success.dwUserID;
+    } else if (wMain == MAIN_LOGON && wSub == SUB_GR_LOGON_FINISH) {
+        if (m_wTable == INVALID_CHAIR_ID) {
+            const CMD_GR_UserAutoSit sit = room::MakeAutoSit();
+            m_fnSend(MAIN_USER, SUB_GR_USER_AUTO_SIT_REQ, &sit, sizeof(sit));
+        }
+    } else if (wMain == MAIN_USER && wSub == SUB_GR_USER_STATUS) {
+        CMD_GR_UserStatus status{};
+        if (!room::ReadAtLeast(pData, wSize, status) || status.dwUserID != m_dwUserID) return;
+        const uint8_t cbOld = m_cbStatus;
+        m_wTable = status.wTableID;
+        m_wChair = status.wChairID;
+        m_cbStatus = status.cbUserStatus;
+        if (m_cbStatus == USER_FREE && cbOld >= USER_SEATED) {
+            // A ready after a hand stands the player up: he sits down again for a fresh table.
+            const CMD_GR_UserAutoSit sit = room::MakeAutoSit();
+            m_fnSend(MAIN_USER, SUB_GR_USER_AUTO_SIT_REQ, &sit, sizeof(sit));
+        } else if (m_cbStatus == USER_SEATED) {
+            const uint8_t cbInfo = 0;
+            m_fnSend(MAIN_FRAME, SUB_GF_INFO, &cbInfo, 1);
+            if (cbOld <= USER_FREE) SendReadyLater(kReadyAfterSeatMs);
+        }
+    } else if (wMain == MAIN_GAME && pBytes != nullptr && wSize > 0) {
+        OnGame(wSub, pBytes, wSize);
+    }
+}
+
+void SimTableClient::OnGame(const uint16_t wSub, const uint8_t* const pData, const uint16_t wSize) {
+    switch (wSub) {
+        case SUB_S_SEND_CARD: {
+            CMD_S_SendCard deal{};
+            if (!ReadRecord(pData, wSize, sizeof(deal), deal) || m_wChair >= LAND_PLAYER_COUNT)
+                return;
+            m_bInHand = true;
+            m_bReadyPending = false;
+            m_Pending = Pending::None;
+            m_cbHandCount = 0;
+            for (uint8_t cbCard : deal.cbHandCard[m_wChair]) {
+                if (cbCard != 0 && m_cbHandCount < LAND_MAX_COUNT)
+                    m_cbHand[m_cbHandCount++] = cbCard;
+            }
+            m_wLandlord = INVALID_CHAIR_ID;
+            m_cbWild = 0;
+            m_Logic.SetLaiZi(0);
+            m_cbTurnCount = 0;
+            m_cbTurnType = 0;
+            m_wTurnChair = INVALID_CHAIR_ID;
+            m_nPlayedCount = 0;
+            if (m_Policy == SimPolicy::Trustee) {
+                const CMD_C_UserTrustee trustee{TRUST_SERVER};
+                m_fnSend(MAIN_GAME, SUB_C_USER_TRUSTEE, &trustee, sizeof(trustee));
+            }
+            break;
+        }
+        case SUB_S_CALL_LORD: {
+            CMD_S_CallLord call{};
+            if (ReadRecord(pData, wSize, sizeof(call), call) && call.wNextUser == m_wChair)
+                m_Pending = Pending::Call;
+            break;
+        }
+        case SUB_S_SNAG_LORD: {
+            CMD_S_SnagLord snag{};
+            if (ReadRecord(pData, wSize, sizeof(snag), snag) && snag.wNextUser == m_wChair)
+                m_Pending = Pending::Snag;
+            break;
+        }
+        case SUB_S_BRIGHT_START: {
+            CMD_S_BrightCardStart start{};
+            if (!ReadRecord(pData, wSize, sizeof(start), start)) return;
+            m_wLandlord = start.wLandUser;
+            std::memcpy(m_cbBack, start.cbBackCard, sizeof(m_cbBack));
+            if (m_wLandlord == m_wChair) {
+                for (uint8_t cbCard : start.cbBackCard) {
+                    if (cbCard != 0 && m_cbHandCount < LAND_MAX_COUNT)
+                        m_cbHand[m_cbHandCount++] = cbCard;
+                }
+                m_Pending = Pending::Bright;
+            } else {
+                m_Pending = Pending::None;
+            }
+            break;
+        }
+        case SUB_S_LORD_BRIGHT_CARD: {
+            CMD_S_LordBrightCard bright{};
+            if (!ReadRecord(pData, wSize, CMD_S_LORD_BRIGHT_CARD_HEAD, bright)) return;
+            m_cbWild = bright.cbLaiZiCard;
+            m_Logic.SetLaiZi(m_cbWild);
+            m_Pending = m_wLandlord == m_wChair ? Pending::Play : Pending::None;
+            break;
+        }
+        case SUB_S_OUT_CARD: {
+            CMD_S_OutCard out{};
+            if (!ReadRecord(pData, wSize, CMD_S_OUT_CARD_HEAD, out)) return;
+            if (out.cbCardCount > LAND_MAX_COUNT ||
+                wSize != CMD_S_OUT_CARD_HEAD + out.cbCardCount) {
+                Fault("out-card record of a wrong size");
+                return;
+            }
+            for (uint8_t i = 0; i < out.cbCardCount; ++i) {
+                if (m_nPlayedCount < LAND_FULL_COUNT)
+                    m_cbPlayed[m_nPlayedCount] = out.cbCardData[i];
+                ++m_nPlayedCount;
+            }
+            if (out.wOutCardUser == m_wChair) RemoveFromHand(out.cbCardData, out.cbCardCount);
+            std::memcpy(m_cbTurnCards, out.cbCardData, out.cbCardCount);
+            m_cbTurnCount = out.cbCardCount;
+            m_cbTurnType = out.cbCardType;
+            m_wTurnChair = out.wOutCardUser;
+            m_Pending = out.wNextUser == m_wChair ? Pending::Play : Pending::None;
+            break;
+        }
+        case SUB_S_PASS_CARD: {
+            CMD_S_PassCard pass{};
+            if (!ReadRecord(pData, wSize, sizeof(pass), pass)) return;
+            if (pass.cbNewTurn != 0) {
+                m_cbTurnCount = 0;
+                m_cbTurnType = 0;
+            }
+            m_Pending = pass.wNextUser == m_wChair ? Pending::Play : Pending::None;
+            break;
+        }
+        case SUB_S_GAME_END:
+            OnGameEnd(pData, wSize);
+            break;
+        default:
+            break;
+    }
+}
+
+void SimTableClient::RemoveFromHand(const uint8_t* const pCards, const uint8_t cbCount) {
+    for (uint8_t i = 0; i < cbCount; ++i) {
+        uint8_t cbCard = pCards[i];
+        // A wild card played as another rank leaves the hand as the wild card.
+        if ((cbCard & MASK_SUBSTITUTE) != 0) cbCard = 0xFF;
+        bool bFound = false;
+        for (uint8_t j = 0; j < m_cbHandCount && !bFound; ++j) {
+            const bool bMatch =
+                cbCard == 0xFF
+                    ? ((m_cbHand[j] & MASK_VALUE) == (m_cbWild & MASK_VALUE) && m_cbWild != 0)
+                    : m_cbHand[j] == cbCard;
+            if (!bMatch) continue;
+            m_cbHand[j] = m_cbHand[--m_cbHandCount];
+            bFound = true;
+        }
+        // The player's own view only; the table's record is what counts.
+        if (!bFound) ++m_Stats.qwHandMismatches;
+    }
+}
+
+void SimTableClient::OnGameEnd(const uint8_t* const pData, const uint16_t wSize) {
+    CMD_S_GameEnd end{};
+    if (!ReadRecord(pData, wSize, sizeof(end), end)) {
+        Fault("game-end record of a wrong size");
+        return;
+    }
+    m_bInHand = false;
+    m_Pending = Pending::None;
+    ++m_Stats.qwHands;
+    const uint64_t qwBrokenBefore = m_Stats.qwBroken;
+
+    // Every card is either played or left in a hand, once.
+    int nLeft = 0;
+    for (uint8_t cbCount : end.cbCardCount) nLeft += cbCount;
+    if (nLeft + m_nPlayedCount != LAND_FULL_COUNT || nLeft > LAND_FULL_COUNT) {
+        Fault("cards played and left do not add up to 54");
+    } else {
+        uint8_t cbSeen[256] = {};
+        int nSubstitutes = 0;
+        bool bBad = false;
+        auto count = [&](const uint8_t cbCard) {
+            if ((cbCard & MASK_SUBSTITUTE) != 0) {
+                ++nSubstitutes;
+            } else if (!IsNaturalCard(cbCard) || cbSeen[cbCard]++ != 0) {
+                bBad = true;
+            }
+        };
+        for (int i = 0; i < m_nPlayedCount; ++i) count(m_cbPlayed[i]);
+        for (int i = 0; i < nLeft; ++i) count(end.cbCardData[i]);
+        // The naturals missing from the deck are wild cards that were played as substitutes.
+        int nMissing = 0;
+        for (int c = 0; c < 256; ++c) {
+            const uint8_t cbCard = static_cast<uint8_t>(c);
+            if (!IsNaturalCard(cbCard) || cbSeen[c] != 0) continue;
+            ++nMissing;
+            if (m_cbWild == 0 || (cbCard & MASK_VALUE) != (m_cbWild & MASK_VALUE)) bBad = true;
+        }
+        if (bBad || nMissing != nSubstitutes) {
+            char szText[160];
+            std::snprintf(szText, sizeof(szText),
+                          "the 54 cards are not accounted for (%d missing, %d substitutes, wild "
+                          "0x%02x)",
+                          nMissing, nSubstitutes, m_cbWild);
+            Fault(szText);
+        }
+    }
+    int64_t lSum = 0;
+    for (int32_t lScore : end.lGameScore) lSum += lScore;
+    if (lSum != 0) Fault("scores of the hand do not sum to zero");
+
+    if (m_wLandlord < LAND_PLAYER_COUNT) {
+        if ((end.cbResultFlag[m_wLandlord] & GAME_RESULT_WIN) != 0 &&
+            (end.cbResultFlag[m_wLandlord] & 0x03) != 0x03)
+            ++m_Stats.qwLandlordWins;
+        if (end.lTotalMultiple[m_wLandlord] > 0)
+            m_Stats.qwMultipleSum += static_cast<uint64_t>(end.lTotalMultiple[m_wLandlord]);
+    } else {
+        Fault("a hand ended without a landlord");
+    }
+    for (uint8_t cbFlag : end.cbResultFlag) {
+        if ((cbFlag & GAME_RESULT_SPRING) != 0) {
+            ++m_Stats.qwSprings;
+            break;
+        }
+    }
+    if (m_wChair < LAND_PLAYER_COUNT) {
+        m_Stats.lPlayerCoins += end.lGameScore[m_wChair];
+        if (end.lGameScore[m_wChair] > 0) ++m_Stats.qwPlayerWins;
+    }
+    if (m_fnHand) {
+        char szLine[256];
+        std::snprintf(
+            szLine, sizeof(szLine),
+            "hand %llu: landlord chair %u %s, multiple %d, scores %d / %d / %d%s%s",
+            static_cast<unsigned long long>(m_Stats.qwHands), m_wLandlord,
+            m_wLandlord < 3 && (end.cbResultFlag[m_wLandlord] & GAME_RESULT_WIN) != 0 ? "won"
+                                                                                      : "lost",
+            m_wLandlord < 3 ? end.lTotalMultiple[m_wLandlord] : 0, end.lGameScore[0],
+            end.lGameScore[1], end.lGameScore[2],
+            m_wLandlord < 3 && (end.cbResultFlag[m_wLandlord] & GAME_RESULT_SPRING) ? ", spring"
+                                                                                    : "",
+            m_Stats.qwBroken != qwBrokenBefore ? ", CHECK FAILED" : "");
+        m_fnHand(szLine);
+    }
+    SendReadyLater(kReadyAfterHandMs);
+}
+
+void SimTableClient::Poll(const uint64_t qwNowMs) {
+    m_qwNowMs = qwNowMs;
+    if (m_bReadyPending && qwNowMs >= m_qwReadyAtMs) {
+        m_bReadyPending = false;
+        m_fnSend(MAIN_FRAME, SUB_GF_USER_READY, nullptr, 0);
+    }
+    if (m_Pending != Pending::None && m_Policy != SimPolicy::Trustee) Act();
+}
+
+void SimTableClient::Act() {
+    const Pending pending = m_Pending;
+    m_Pending = Pending::None;
+    const bool bRobot = m_Policy == SimPolicy::Robot;
+    const uint8_t cbNoBack[LAND_BACK_COUNT] = {};
+    switch (pending) {
+        case Pending::Call: {
+            const CMD_C_CallLord call{static_cast<uint8_t>(
+                bRobot && m_Logic.IsCallLord(m_cbHand, m_cbHandCount, cbNoBack))};
+            m_fnSend(MAIN_GAME, SUB_C_CALL_LORD, &call, sizeof(call));
+            break;
+        }
+        case Pending::Snag: {
+            const CMD_C_SnagLord snag{static_cast<uint8_t>(
+                bRobot && m_Logic.IsCallLord(m_cbHand, m_cbHandCount, cbNoBack))};
+            m_fnSend(MAIN_GAME, SUB_C_SNAG_LORD, &snag, sizeof(snag));
+            break;
+        }
+        case Pending::Bright: {
+            const CMD_C_LordBrightCard bright{static_cast<uint8_t>(
+                bRobot && m_Logic.IsBrightCard(m_cbHand, m_cbHandCount, m_cbBack))};
+            m_fnSend(MAIN_GAME, SUB_C_LORD_BRIGHT_CARD, &bright, sizeof(bright));
+            break;
+        }
+        case Pending::Play:
+            Play();
+            break;
+        case Pending::None:
+            break;
+    }
+}
+
+void SimTableClient::Play() {
+    const bool bLead = m_cbTurnCount == 0 || m_wTurnChair == m_wChair;
+    tagOutCardResult result{};
+    bool bFound = false;
+    if (bLead && m_Policy == SimPolicy::Robot) {
+        CardResultArray plan;
+        m_Logic.AnalyseCard(m_cbHand, m_cbHandCount, plan);
+        if (plan.GetCount() > 0) {
+            result = plan[0];
+            bFound = result.cbCardCount > 0;
+        }
+    }
+    if (!bFound) {
+        bFound =
+            m_Logic.SearchOutCard(m_cbHand, m_cbHandCount, bLead ? nullptr : m_cbTurnCards,
+                                  bLead ? 0 : m_cbTurnCount, bLead ? 0 : m_cbTurnType, &result) &&
+            result.cbCardCount > 0;
+    }
+    if (!bFound && bLead && m_cbHandCount > 0) {
+        // No search result on a lead: the smallest single.
+        uint8_t cbCards[LAND_MAX_COUNT];
+        std::memcpy(cbCards, m_cbHand, m_cbHandCount);
+        m_Logic.SortCardList(cbCards, m_cbHandCount, SORT_BY_VALUE);
+        result.cbCardCount = 1;
+        result.cbResultCard[0] = cbCards[m_cbHandCount - 1];
+        result.cbCardType = m_Logic.GetCardType(result.cbResultCard, 1, nullptr);
+        bFound = true;
+    }
+    if (!bFound) {
+        m_fnSend(MAIN_GAME, SUB_C_PASS_CARD, nullptr, 0);
+        return;
+    }
+    uint8_t cbBuffer[2 + LAND_MAX_COUNT] = {result.cbCardType, result.cbCardCount};
+    std::memcpy(cbBuffer + 2, result.cbResultCard, result.cbCardCount);
+    m_fnSend(MAIN_GAME, SUB_C_OUT_CARD, cbBuffer, static_cast<uint16_t>(2 + result.cbCardCount));
+}
