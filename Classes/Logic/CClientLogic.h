@@ -12,7 +12,8 @@ public:
     void Reset() override;
 
     // The longest single line inside the selection (lowest start among equals).
-    void GetMaxLenSingleLineCard(tagPromCardResult& result, const BYTE cbCards[], BYTE cbCount) const;
+    void GetMaxLenSingleLineCard(tagPromCardResult& result, const BYTE cbCards[],
+                                 BYTE cbCount) const;
     // GUIDE_STRONG, GUIDE_MIDDLING or GUIDE_WEAK.
     BYTE GetGuidCardType(const BYTE cbCards[], BYTE cbCount) const;
     // Estimated bombs of a hand; works on a copy, the caller's order is kept.

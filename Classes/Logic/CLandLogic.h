@@ -43,11 +43,11 @@ public:
     BYTE GetOriginalCard(BYTE cbCard) const;
 
     // ---- Card byte -------------------------------------------------------------
-    static bool IsValidCard(BYTE cbCard);       // a natural card, a substitute or a joker
-    static BYTE GetCardIndex(BYTE cbCard);      // 0..14, INVALID_INDEX for no card
-    static BYTE GetCardLogicValue(BYTE cbCard); // 3..17, 0 for no card
+    static bool IsValidCard(BYTE cbCard);        // a natural card, a substitute or a joker
+    static BYTE GetCardIndex(BYTE cbCard);       // 0..14, INVALID_INDEX for no card
+    static BYTE GetCardLogicValue(BYTE cbCard);  // 3..17, 0 for no card
     static int CompareLogicValue(BYTE cbFirst, BYTE cbSecond);
-    static BYTE IndexToValue(BYTE cbIndex);     // 0 for indexes without a value
+    static BYTE IndexToValue(BYTE cbIndex);  // 0 for indexes without a value
 
     // ---- Index form (15 counts per rank) ---------------------------------------
     // Adds the cards to cbIndex (zeroed by the caller); returns the highest count
@@ -66,11 +66,13 @@ public:
     void SortCardList(BYTE cbCards[], BYTE cbCount, BYTE cbSortType) const;
     // Multiset removal card by card (a substitute matches its wild card); returns
     // the number removed, which the caller compares with cbRemoveCount.
-    BYTE RemoveCard(const BYTE cbRemove[], BYTE cbRemoveCount, BYTE cbHand[], BYTE cbHandCount) const;
+    BYTE RemoveCard(const BYTE cbRemove[], BYTE cbRemoveCount, BYTE cbHand[],
+                    BYTE cbHandCount) const;
     // All or nothing.
     bool SafeRemoveCard(const BYTE cbRemove[], BYTE cbRemoveCount, BYTE cbHand[],
                         BYTE cbHandCount) const;
-    static void RandCardList(BYTE cbOut[], BYTE cbCount);  // draws from the first cbCount deck cards
+    static void RandCardList(BYTE cbOut[],
+                             BYTE cbCount);  // draws from the first cbCount deck cards
     static bool IsAllSameCard(const BYTE cbCards[], BYTE cbCount);
     static bool IsAllValidCard(const BYTE cbCards[], BYTE cbCount);
 
@@ -86,14 +88,14 @@ public:
     bool IsCardType(const BYTE cbCards[], BYTE cbCount, BYTE cbType,
                     tagOutCardResult* pResult) const;
     // cbFill (may be null, room for cbWild) receives the rank each wild card stands for.
-    bool IsCardTypeByIndex(const BYTE cbIndex[RANK_COUNT], BYTE cbNatural, BYTE cbType,
-                           BYTE cbWild, BYTE cbFill[]) const;
+    bool IsCardTypeByIndex(const BYTE cbIndex[RANK_COUNT], BYTE cbNatural, BYTE cbType, BYTE cbWild,
+                           BYTE cbFill[]) const;
     BYTE AnalyseBombType(const BYTE cbCards[], BYTE cbCount, tagOutCardResult* pResult) const;
     void NormalizeCard(BYTE cbCards[], BYTE cbCount, BYTE cbType) const;
     bool IsNormalized(const BYTE cbCards[], BYTE cbCount, BYTE cbGroup, BYTE cbPrevIndex) const;
     bool IsLineTypeByData(const BYTE cbCards[], BYTE cbCount, BYTE cbUnit) const;
-    bool IsLineTypeByIndex(const BYTE cbIndex[RANK_COUNT], BYTE cbNatural, BYTE cbUnit,
-                           BYTE cbWild, BYTE cbFill[]) const;
+    bool IsLineTypeByIndex(const BYTE cbIndex[RANK_COUNT], BYTE cbNatural, BYTE cbUnit, BYTE cbWild,
+                           BYTE cbFill[]) const;
     bool IsThreeTakeTwo(const BYTE cbIndex[RANK_COUNT], BYTE cbNatural, BYTE cbWild,
                         BYTE cbFill[]) const;
     bool IsFourTakeTwo(const BYTE cbIndex[RANK_COUNT], BYTE cbNatural, BYTE cbWild,
@@ -103,8 +105,8 @@ public:
     bool IsThreeLineTakeTwo(const BYTE cbIndex[RANK_COUNT], BYTE cbNatural, BYTE cbWild,
                             BYTE cbFill[]) const;
 
-    void SetOutCardResult(tagOutCardResult& result, BYTE cbType, const BYTE cbCards[],
-                          BYTE cbCount, bool bNormalized) const;
+    void SetOutCardResult(tagOutCardResult& result, BYTE cbType, const BYTE cbCards[], BYTE cbCount,
+                          bool bNormalized) const;
     void SetOutCardResultEx(tagOutCardResult& result, BYTE cbType, const BYTE cbNaturals[],
                             BYTE cbNatural, const BYTE cbWilds[], BYTE cbWild,
                             const BYTE cbFill[]) const;
@@ -156,15 +158,17 @@ public:
     // Builds a play of cbGroups groups (rank, size) from the naturals, short groups
     // made up with the wild cards in order; false when the cards do not suffice.
     bool SetOutCardResult2(tagOutCardResult& result, BYTE cbType, const BYTE cbNaturals[],
-                           BYTE cbNatural, const BYTE cbWilds[], BYTE cbWild,
-                           const BYTE cbRanks[], const BYTE cbSizes[], BYTE cbGroups) const;
+                           BYTE cbNatural, const BYTE cbWilds[], BYTE cbWild, const BYTE cbRanks[],
+                           const BYTE cbSizes[], BYTE cbGroups) const;
 
 protected:
     // Receives each candidate of a search in order of preference; true stops.
     struct CandidateSink {
         bool (*pfnAccept)(const void* pContext, tagOutCardResult& candidate);
         const void* pContext;
-        bool operator()(tagOutCardResult& candidate) const { return pfnAccept(pContext, candidate); }
+        bool operator()(tagOutCardResult& candidate) const {
+            return pfnAccept(pContext, candidate);
+        }
     };
     // Accepts a candidate that VerdictOutCard accepts; the context is the turn.
     static bool AcceptByVerdict(const void* pContext, tagOutCardResult& candidate);

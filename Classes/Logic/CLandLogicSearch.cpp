@@ -30,9 +30,9 @@ bool AcceptFirstCandidate(const void* pContext, tagOutCardResult& candidate) {
 
 }  // namespace
 
-
-bool CLandLogic::CompareCard(const BYTE cbTurnCards[], const BYTE cbTurnCount, const BYTE cbTurnType,
-                             const BYTE cbCards[], const BYTE cbCount, const BYTE cbType) const {
+bool CLandLogic::CompareCard(const BYTE cbTurnCards[], const BYTE cbTurnCount,
+                             const BYTE cbTurnType, const BYTE cbCards[], const BYTE cbCount,
+                             const BYTE cbType) const {
     if (cbType == TYPE_INVALID || cbType >= TYPE_COUNT) return false;
     if (cbCount == 0 || !IsBoundedList(cbCards, cbCount)) return false;
     if (cbTurnCount == 0 || cbTurnType == TYPE_INVALID) return true;
@@ -57,7 +57,8 @@ bool CLandLogic::Verdict(const BYTE cbCards[], const BYTE cbCount, const BYTE cb
     if (cbCount == 0 || !IsBoundedList(cbCards, cbCount)) return false;
     SplitCards split;
     if (!SplitPlay(cbCards, cbCount, split)) return false;
-    if (cbTurnCount == 0 || cbTurnType == TYPE_INVALID) return ReadPlay(split, result) != TYPE_INVALID;
+    if (cbTurnCount == 0 || cbTurnType == TYPE_INVALID)
+        return ReadPlay(split, result) != TYPE_INVALID;
     if (cbTurnType == TYPE_ROCKET || cbTurnType >= TYPE_COUNT) return false;
     if (!IsBoundedList(cbTurnCards, cbTurnCount)) return false;
     const BYTE cbBomb = AnalyseBombType(cbCards, cbCount, &result);
@@ -203,7 +204,8 @@ bool CLandLogic::SetOutCardResult2(tagOutCardResult& result, const BYTE cbType,
         cbPos = static_cast<BYTE>(cbPos + cbGot);
         for (; cbGot < cbSizes[g]; ++cbGot) {
             if (cbWildUsed >= cbWild) return false;
-            const BYTE cbSub = MakeSubstituteCard(GetOriginalCard(cbWilds[cbWildUsed++]), cbRanks[g]);
+            const BYTE cbSub =
+                MakeSubstituteCard(GetOriginalCard(cbWilds[cbWildUsed++]), cbRanks[g]);
             if (cbSub == 0) return false;
             cbOut[cbPos++] = cbSub;
         }
@@ -302,8 +304,8 @@ bool CLandLogic::EnumSameCards(const SplitCards& split, const BYTE cbNeed, const
             if (m_cbLaiZiIndex == INVALID_INDEX || m_cbLaiZiIndex <= cbTurnIndex) return false;
             r = m_cbLaiZiIndex;
         }
-        if (SetOutCardResult2(candidate, cbNeed, split.cbNatural, split.cbNaturalCount, split.cbWild,
-                              split.cbWildCount, &r, &cbNeed, 1) &&
+        if (SetOutCardResult2(candidate, cbNeed, split.cbNatural, split.cbNaturalCount,
+                              split.cbWild, split.cbWildCount, &r, &cbNeed, 1) &&
             sink(candidate)) {
             return true;
         }
@@ -372,8 +374,7 @@ bool CLandLogic::EnumTakeCards(const SplitCards& split, const BYTE cbTurnType,
             std::memcpy(cbCounts, split.cbIndex, RANK_COUNT);
             cbCounts[r] = static_cast<BYTE>(c > cbMain ? c - cbMain : 0);
             BYTE cbLeft = static_cast<BYTE>(split.cbWildCount - cbUsed);
-            const bool bJokers =
-                cbTurnType == TYPE_THREE_TAKE_ONE || (nTry == 0 && cbUsed == 0);
+            const bool bJokers = cbTurnType == TYPE_THREE_TAKE_ONE || (nTry == 0 && cbUsed == 0);
             bool bWild = false, bJoker = false, bTwo = false;
             if (!PickWings(cbCounts, cbWingSize, cbWings, cbLeft, bJokers, true, r, m_cbLaiZiIndex,
                            cbRanks + 1, bWild, bJoker, bTwo)) {
@@ -404,7 +405,8 @@ bool CLandLogic::EnumPlaneCards(const SplitCards& split, const BYTE cbTurnType,
     if (k < 2 || k > 6) return false;
     const int nFirstTop = cbLowest < k - 1 ? k - 1 : cbLowest;
     int nNeed[RANK_COUNT];
-    for (int top = nFirstTop; top <= INDEX_ACE; ++top) nNeed[top] = LineNeed(split.cbIndex, 3, k, top);
+    for (int top = nFirstTop; top <= INDEX_ACE; ++top)
+        nNeed[top] = LineNeed(split.cbIndex, 3, k, top);
     tagOutCardResult candidate;
     for (int w = 0; w <= split.cbWildCount; ++w) {
         for (int top = nFirstTop; top <= INDEX_ACE; ++top) {
@@ -459,7 +461,8 @@ bool CLandLogic::EnumBombCards(const SplitCards& split, const BYTE cbTurnType,
             for (BYTE r = 0; r <= INDEX_TWO; ++r) {
                 if (split.cbIndex[r] == 0 || split.cbIndex[r] + c != 4) continue;
                 const BYTE cbType = c == 0 ? TYPE_HARD_BOMB : TYPE_SOFT_BOMB;
-                if (cbTurnType == TYPE_SOFT_BOMB && cbType == TYPE_SOFT_BOMB && r <= cbTurnIndex) continue;
+                if (cbTurnType == TYPE_SOFT_BOMB && cbType == TYPE_SOFT_BOMB && r <= cbTurnIndex)
+                    continue;
                 if (cbTurnType == TYPE_HARD_BOMB && r <= cbTurnIndex) continue;
                 const BYTE cbSize = 4;
                 if (SetOutCardResult2(candidate, cbType, split.cbNatural, split.cbNaturalCount,
@@ -485,7 +488,8 @@ bool MakeSplit(const BYTE cbIndex[RANK_COUNT], const BYTE cbNaturals[], const BY
                const BYTE cbWilds[], const BYTE cbWild, BYTE cbOutIndex[RANK_COUNT],
                BYTE cbOutNatural[], BYTE cbOutWild[]) {
     if (cbIndex == nullptr || cbNatural > MAX_CARD_COUNT || cbWild > MAX_CARD_COUNT) return false;
-    if ((cbNatural > 0 && cbNaturals == nullptr) || (cbWild > 0 && cbWilds == nullptr)) return false;
+    if ((cbNatural > 0 && cbNaturals == nullptr) || (cbWild > 0 && cbWilds == nullptr))
+        return false;
     std::memcpy(cbOutIndex, cbIndex, RANK_COUNT);
     if (cbNatural > 0) std::memcpy(cbOutNatural, cbNaturals, cbNatural);
     if (cbWild > 0) std::memcpy(cbOutWild, cbWilds, cbWild);
@@ -494,16 +498,16 @@ bool MakeSplit(const BYTE cbIndex[RANK_COUNT], const BYTE cbNaturals[], const BY
 
 }  // namespace
 
-#define ZEVAD_SPLIT_FROM_ARGS()                                                               \
-    SplitCards split;                                                                         \
-    if (!MakeSplit(cbIndex, cbNaturals, cbNatural, cbWilds, cbWild, split.cbIndex,            \
-                   split.cbNatural, split.cbWild)) {                                          \
-        return false;                                                                         \
-    }                                                                                         \
-    split.cbNaturalCount = cbNatural;                                                         \
-    split.cbWildCount = cbWild;                                                               \
-    FirstContext first{&result};                                                              \
-    const CandidateSink sink{&AcceptFirstCandidate, &first};                                  \
+#define ZEVAD_SPLIT_FROM_ARGS()                                                    \
+    SplitCards split;                                                              \
+    if (!MakeSplit(cbIndex, cbNaturals, cbNatural, cbWilds, cbWild, split.cbIndex, \
+                   split.cbNatural, split.cbWild)) {                               \
+        return false;                                                              \
+    }                                                                              \
+    split.cbNaturalCount = cbNatural;                                              \
+    split.cbWildCount = cbWild;                                                    \
+    FirstContext first{&result};                                                   \
+    const CandidateSink sink{&AcceptFirstCandidate, &first};                       \
     std::memset(&result, 0, sizeof(result))
 
 bool CLandLogic::SearchOutLineCard(const BYTE cbIndex[RANK_COUNT], const BYTE cbTurnType,
@@ -549,7 +553,8 @@ bool CLandLogic::SearchOutBombCard(const BYTE cbIndex[RANK_COUNT], const BYTE cb
 
 bool CLandLogic::SearchOutCard(const BYTE cbHand[], const BYTE cbHandCount,
                                const tagOutCardResult* pTurn, tagOutCardResult* pResult) const {
-    if (pTurn == nullptr) return SearchOutCard(cbHand, cbHandCount, nullptr, 0, TYPE_INVALID, pResult);
+    if (pTurn == nullptr)
+        return SearchOutCard(cbHand, cbHandCount, nullptr, 0, TYPE_INVALID, pResult);
     const BYTE cbCount = pTurn->cbCardCount > MAX_CARD_COUNT ? 0 : pTurn->cbCardCount;
     if (pTurn->cbCardCount > MAX_CARD_COUNT) {
         if (pResult != nullptr) std::memset(pResult, 0, sizeof(*pResult));
@@ -559,9 +564,9 @@ bool CLandLogic::SearchOutCard(const BYTE cbHand[], const BYTE cbHandCount,
                          pResult);
 }
 
-bool CLandLogic::SearchOutCard(const BYTE cbHand[], const BYTE cbHandCount, const BYTE cbTurnCards[],
-                               const BYTE cbTurnCount, const BYTE cbTurnType,
-                               tagOutCardResult* pResult) const {
+bool CLandLogic::SearchOutCard(const BYTE cbHand[], const BYTE cbHandCount,
+                               const BYTE cbTurnCards[], const BYTE cbTurnCount,
+                               const BYTE cbTurnType, tagOutCardResult* pResult) const {
     tagOutCardResult scratch;
     tagOutCardResult& result = pResult != nullptr ? *pResult : scratch;
     std::memset(&result, 0, sizeof(result));
@@ -586,7 +591,8 @@ bool CLandLogic::SearchOutCard(const BYTE cbHand[], const BYTE cbHandCount, cons
         int nChosenSize = 0;
         while (nStart > 0) {
             int nBegin = nStart - 1;
-            while (nBegin > 0 && (cbSorted[nBegin - 1] & MASK_VALUE) == (cbSorted[nStart - 1] & MASK_VALUE) &&
+            while (nBegin > 0 &&
+                   (cbSorted[nBegin - 1] & MASK_VALUE) == (cbSorted[nStart - 1] & MASK_VALUE) &&
                    IsLaiZiCard(cbSorted[nBegin - 1]) == IsLaiZiCard(cbSorted[nStart - 1])) {
                 --nBegin;
             }
@@ -631,16 +637,18 @@ bool CLandLogic::SearchOutCard(const BYTE cbHand[], const BYTE cbHandCount, cons
         }
         const bool bLineAtAce = cbTurnType >= TYPE_SINGLE_LINE && cbTurnType <= TYPE_THREE_LINE &&
                                 cbTurnIndex >= INDEX_ACE;
-        const bool bOrdinary = cbHandCount >= cbTurnCount && IsOrdinaryType(cbTurnType) &&
-                               !bLineAtAce &&
-                               (search.cbWildCount > 0 || cbHighest > GetCardLogicValue(cbTurnCards[0]));
+        const bool bOrdinary =
+            cbHandCount >= cbTurnCount && IsOrdinaryType(cbTurnType) && !bLineAtAce &&
+            (search.cbWildCount > 0 || cbHighest > GetCardLogicValue(cbTurnCards[0]));
         if (bOrdinary) {
             const BYTE cbLowest = static_cast<BYTE>(cbTurnIndex + 1);
             bool bFound = false;
             switch (cbTurnType) {
                 case TYPE_SINGLE:
                 case TYPE_PAIR:
-                case TYPE_THREE: bFound = EnumSameCards(search, cbTurnCount, cbTurnIndex, sink); break;
+                case TYPE_THREE:
+                    bFound = EnumSameCards(search, cbTurnCount, cbTurnIndex, sink);
+                    break;
                 case TYPE_SINGLE_LINE:
                 case TYPE_DOUBLE_LINE:
                 case TYPE_THREE_LINE:
@@ -650,7 +658,9 @@ bool CLandLogic::SearchOutCard(const BYTE cbHand[], const BYTE cbHandCount, cons
                 case TYPE_THREE_LINE_TAKE_TWO:
                     bFound = EnumPlaneCards(search, cbTurnType, cbTurnCount, cbLowest, sink);
                     break;
-                default: bFound = EnumTakeCards(search, cbTurnType, cbTurnCount, cbLowest, sink); break;
+                default:
+                    bFound = EnumTakeCards(search, cbTurnType, cbTurnCount, cbLowest, sink);
+                    break;
             }
             if (bFound) return true;
         }

@@ -27,8 +27,8 @@ inline constexpr BYTE CARD_SMALL_JOKER = 0x4E;
 inline constexpr BYTE CARD_BIG_JOKER = 0x4F;
 
 // Rank indexes with a meaning of their own.
-inline constexpr BYTE INDEX_ACE = 11;          // highest rank a line may reach
-inline constexpr BYTE INDEX_TWO = 12;          // highest rank a wild card may stand for
+inline constexpr BYTE INDEX_ACE = 11;  // highest rank a line may reach
+inline constexpr BYTE INDEX_TWO = 12;  // highest rank a wild card may stand for
 inline constexpr BYTE INDEX_SMALL_JOKER = 13;
 inline constexpr BYTE INDEX_BIG_JOKER = 14;
 
