@@ -30,7 +30,12 @@ public:
     BYTE GetLaiZiIndex() const { return m_cbLaiZiIndex; }
     bool HasLaiZi() const { return m_cbLaiZiValue != 0; }
 
-    bool IsLaiZiCard(BYTE cbCard) const;
+    bool IsLaiZiCard(const BYTE cbCard) const {
+        if (m_cbLaiZiValue == 0 || !IsValidCard(cbCard)) return false;
+        return (cbCard & MASK_SUBSTITUTE) != 0 ||
+               ((cbCard & MASK_VALUE) == m_cbLaiZiValue && cbCard != CARD_SMALL_JOKER &&
+                cbCard != CARD_BIG_JOKER);
+    }
     BYTE GetLaiZiCard(const BYTE cbCards[], BYTE cbCount, BYTE cbOut[]) const;
     BYTE CountLaziCard(const BYTE cbCards[], BYTE cbCount) const;
     bool IsHaveLaiZiCard(const BYTE cbCards[], BYTE cbCount) const;
@@ -43,9 +48,16 @@ public:
     BYTE GetOriginalCard(BYTE cbCard) const;
 
     // ---- Card byte -------------------------------------------------------------
-    static bool IsValidCard(BYTE cbCard);        // a natural card, a substitute or a joker
-    static BYTE GetCardIndex(BYTE cbCard);       // 0..14, INVALID_INDEX for no card
-    static BYTE GetCardLogicValue(BYTE cbCard);  // 3..17, 0 for no card
+    // A natural card, a substitute or a joker.
+    static bool IsValidCard(const BYTE cbCard) {
+        return carddetail::kCardTables.cbIndex[cbCard] != INVALID_INDEX;
+    }
+    // 0..14, INVALID_INDEX for a byte that is no card.
+    static BYTE GetCardIndex(const BYTE cbCard) { return carddetail::kCardTables.cbIndex[cbCard]; }
+    // 3..17, 0 for a byte that is no card.
+    static BYTE GetCardLogicValue(const BYTE cbCard) {
+        return carddetail::kCardTables.cbLogic[cbCard];
+    }
     static int CompareLogicValue(BYTE cbFirst, BYTE cbSecond);
     static BYTE IndexToValue(BYTE cbIndex);  // 0 for indexes without a value
 
@@ -199,6 +211,8 @@ protected:
                        const CandidateSink& sink) const;
     // The type of a split play as GetCardType reads it; fills the result.
     BYTE ReadPlay(const SplitCards& split, tagOutCardResult& result) const;
+    // Bombs and the rocket of a split play (AnalyseBombType).
+    BYTE ReadBomb(const SplitCards& split, tagOutCardResult& result) const;
     // The wild-card reading of a play as one type; false when it has none.
     bool ReadAsType(const SplitCards& split, BYTE cbType, tagOutCardResult& result) const;
     // VerdictOutCard on a play already split; fills the recognised play.

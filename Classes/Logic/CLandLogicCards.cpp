@@ -40,29 +40,6 @@ void CLandLogic::SetLaiZi(const BYTE cbCard) {
     m_cbLaiZiIndex = cbIndex;
 }
 
-bool CLandLogic::IsValidCard(const BYTE cbCard) {
-    if (cbCard == CARD_SMALL_JOKER || cbCard == CARD_BIG_JOKER) return true;
-    const BYTE cbValue = cbCard & MASK_VALUE;
-    return cbValue >= 1 && cbValue <= 13 && (cbCard & 0x40) == 0;
-}
-
-BYTE CLandLogic::GetCardIndex(const BYTE cbCard) {
-    if (cbCard == CARD_BIG_JOKER) return INDEX_BIG_JOKER;
-    if (cbCard == CARD_SMALL_JOKER) return INDEX_SMALL_JOKER;
-    if (!IsValidCard(cbCard)) return INVALID_INDEX;
-    const BYTE cbValue = cbCard & MASK_VALUE;
-    return cbValue > 2 ? static_cast<BYTE>(cbValue - 3) : static_cast<BYTE>(cbValue + 10);
-}
-
-BYTE CLandLogic::GetCardLogicValue(const BYTE cbCard) {
-    if (cbCard == CARD_SMALL_JOKER || cbCard == CARD_BIG_JOKER) {
-        return static_cast<BYTE>((cbCard & MASK_VALUE) + 2);
-    }
-    if (!IsValidCard(cbCard)) return 0;
-    const BYTE cbValue = cbCard & MASK_VALUE;
-    return cbValue <= 2 ? static_cast<BYTE>(cbValue + 13) : cbValue;
-}
-
 int CLandLogic::CompareLogicValue(const BYTE cbFirst, const BYTE cbSecond) {
     return static_cast<int>(GetCardLogicValue(cbFirst)) -
            static_cast<int>(GetCardLogicValue(cbSecond));
@@ -72,13 +49,6 @@ BYTE CLandLogic::IndexToValue(const BYTE cbIndex) {
     if (cbIndex <= 10) return static_cast<BYTE>(cbIndex + 3);
     if (cbIndex <= INDEX_TWO) return static_cast<BYTE>(cbIndex - 10);
     return 0;
-}
-
-bool CLandLogic::IsLaiZiCard(const BYTE cbCard) const {
-    if (m_cbLaiZiValue == 0 || !IsValidCard(cbCard)) return false;
-    if (cbCard & MASK_SUBSTITUTE) return true;
-    return (cbCard & MASK_VALUE) == m_cbLaiZiValue && cbCard != CARD_SMALL_JOKER &&
-           cbCard != CARD_BIG_JOKER;
 }
 
 BYTE CLandLogic::GetLaiZiCard(const BYTE cbCards[], const BYTE cbCount, BYTE cbOut[]) const {

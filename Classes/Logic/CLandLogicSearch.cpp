@@ -61,7 +61,7 @@ bool CLandLogic::Verdict(const BYTE cbCards[], const BYTE cbCount, const BYTE cb
         return ReadPlay(split, result) != TYPE_INVALID;
     if (cbTurnType == TYPE_ROCKET || cbTurnType >= TYPE_COUNT) return false;
     if (!IsBoundedList(cbTurnCards, cbTurnCount)) return false;
-    const BYTE cbBomb = AnalyseBombType(cbCards, cbCount, &result);
+    const BYTE cbBomb = (cbCount == 2 || cbCount == 4) ? ReadBomb(split, result) : TYPE_INVALID;
     if (cbBomb != TYPE_INVALID) {
         return CompareCard(cbTurnCards, cbTurnCount, cbTurnType, result.cbResultCard,
                            result.cbCardCount, cbBomb);

@@ -429,6 +429,13 @@ BYTE CLandLogic::AnalyseBombType(const BYTE cbCards[], const BYTE cbCount,
     SplitCards split;
     if (!SplitPlay(cbCards, cbCount, split)) return TYPE_INVALID;
     tagOutCardResult result;
+    const BYTE cbType = ReadBomb(split, result);
+    if (cbType != TYPE_INVALID && pResult != nullptr) *pResult = result;
+    return cbType;
+}
+
+BYTE CLandLogic::ReadBomb(const SplitCards& split, tagOutCardResult& result) const {
+    const BYTE cbCount = static_cast<BYTE>(split.cbNaturalCount + split.cbWildCount);
     BYTE cbType = TYPE_INVALID;
     const BYTE d = split.cbNaturalCount;
     const BYTE w = split.cbWildCount;
@@ -449,6 +456,5 @@ BYTE CLandLogic::AnalyseBombType(const BYTE cbCards[], const BYTE cbCount,
             SetOutCardResultEx(result, cbType, split.cbNatural, d, split.cbWild, w, cbFill);
         }
     }
-    if (cbType != TYPE_INVALID && pResult != nullptr) *pResult = result;
     return cbType;
 }
