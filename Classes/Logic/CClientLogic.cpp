@@ -2,6 +2,7 @@
 
 #include "Logic/CClientLogic.h"
 
+#include <cstdlib>
 #include <cstring>
 
 void CClientLogic::Reset() {
@@ -154,6 +155,13 @@ BYTE CClientLogic::GetJokerCardCount(const BYTE cbCards[], const BYTE cbCount) {
 }
 
 void CClientLogic::RandCardLaiZiList(BYTE cbOut[], const BYTE cbCount) {
-    if (cbCount > NORMAL_CARD_COUNT) return;
-    RandCardList(cbOut, cbCount);
+    if (cbOut == nullptr || cbCount == 0 || cbCount > NORMAL_CARD_COUNT) return;
+    BYTE cbWork[NORMAL_CARD_COUNT];
+    std::memcpy(cbWork, m_cbCardData, sizeof(cbWork));
+    for (BYTE i = 0; i < cbCount; ++i) {
+        const BYTE cbLeft = static_cast<BYTE>(NORMAL_CARD_COUNT - i);
+        const BYTE r = static_cast<BYTE>(lrand48() % cbLeft);
+        cbOut[i] = cbWork[r];
+        cbWork[r] = cbWork[cbLeft - 1];
+    }
 }

@@ -21,6 +21,6 @@ public:
     // Groups of a hand sorted by value; false for a run above four or a byte that is no card.
     bool AnalysebCardData(const BYTE cbCards[], BYTE cbCount, tagAnalyseResult& result) const;
     static BYTE GetJokerCardCount(const BYTE cbCards[], BYTE cbCount);
-    // A random draw from the 52 cards without jokers.
+    // cbCount cards drawn at random from the 52 cards without jokers.
     static void RandCardLaiZiList(BYTE cbOut[], BYTE cbCount);
 };

@@ -79,6 +79,17 @@ TEST(ClientLogic, GroupsAndReveal) {
     BYTE flash[NORMAL_CARD_COUNT];
     CClientLogic::RandCardLaiZiList(flash, NORMAL_CARD_COUNT);
     for (const BYTE card : flash) EXPECT_LE(CLandLogic::GetCardIndex(card), INDEX_TWO);
+    // A short draw still comes from the whole 52 cards.
+    bool bSeen[256] = {};
+    int nDistinct = 0;
+    for (int i = 0; i < 200; ++i) {
+        BYTE one = 0;
+        CClientLogic::RandCardLaiZiList(&one, 1);
+        ASSERT_LE(CLandLogic::GetCardIndex(one), INDEX_TWO);
+        if (!bSeen[one]) ++nDistinct;
+        bSeen[one] = true;
+    }
+    EXPECT_GT(nDistinct, 30);
     logic.SetLaiZi(0x05);
     logic.Reset();
     EXPECT_FALSE(logic.HasLaiZi());
