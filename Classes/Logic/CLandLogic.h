@@ -42,7 +42,7 @@ public:
     // Moves the wild cards to cbOut (may be null), closes up the rest in place.
     BYTE RemoveLaiZiCard(BYTE cbCards[], BYTE cbCount, BYTE cbOut[]) const;
     // The wild card written as rank index cbIndex (0..12); its own rank gives the
-    // card itself without the substitute flag. INVALID for anything else: 0.
+    // card itself without the substitute flag; anything else gives 0.
     BYTE MakeSubstituteCard(BYTE cbWildCard, BYTE cbIndex) const;
     void GetOriginalCard(const BYTE cbCards[], BYTE cbCount, BYTE cbOut[]) const;
     BYTE GetOriginalCard(BYTE cbCard) const;
