@@ -88,7 +88,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                    cbTurnType, nullptr));
         std::vector<BYTE> copy(hand.begin(), hand.begin() + handCount);
         logic.GetOriginalCard(copy.data(), handCount, copy.data());
-        Check(logic.SafeRemoveCard(answer.cbResultCard, answer.cbCardCount, copy.data(), handCount));
+        Check(
+            logic.SafeRemoveCard(answer.cbResultCard, answer.cbCardCount, copy.data(), handCount));
     }
     logic.SearchOutCard(pHand, handCount, pTurn, turnCount, rawType, &answer);
 
@@ -98,10 +99,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     BYTE fill[MAX_CARD_COUNT];
     const BYTE naturals = CLandLogic::GetCardCountByIndex(counts);
     const BYTE wilds = in.Byte() % 6;
-    for (BYTE t = 0; t <= TYPE_COUNT; ++t) logic.IsCardTypeByIndex(counts, naturals, t, wilds, fill);
+    for (BYTE t = 0; t <= TYPE_COUNT; ++t)
+        logic.IsCardTypeByIndex(counts, naturals, t, wilds, fill);
     BYTE length = 0;
-    logic.SearchLineByIndex(counts, in.Byte() % 5, in.Byte() % 14, in.Byte() % 16, wilds, in.Byte() & 1,
-                            &length);
+    logic.SearchLineByIndex(counts, in.Byte() % 5, in.Byte() % 14, in.Byte() % 16, wilds,
+                            in.Byte() & 1, &length);
     logic.SearchSameCardByIndex(counts, in.Byte() % 6, in.Byte() % 17, wilds);
     const BYTE needs[3] = {static_cast<BYTE>(in.Byte() % 5), 1, 2};
     BYTE ranks[3];

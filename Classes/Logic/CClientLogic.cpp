@@ -2,9 +2,12 @@
 
 #include "Logic/CClientLogic.h"
 
+#include <cstdlib>
 #include <cstring>
 
-void CClientLogic::Reset() { CLandLogic::Reset(); }
+void CClientLogic::Reset() {
+    CLandLogic::Reset();
+}
 
 void CClientLogic::GetMaxLenSingleLineCard(tagPromCardResult& result, const BYTE cbCards[],
                                            const BYTE cbCount) const {
@@ -78,16 +81,19 @@ BYTE CClientLogic::GetBombCounts(const BYTE cbCards[], const BYTE cbCount, BYTE 
     tagAnalyseResult groups;
     if (!AnalysebCardData(cbSorted, cbCount, groups)) return cbBombs;
     const bool bAllWild = w == 4;
-    cbBombs = static_cast<BYTE>(cbBombs + groups.cbFourCount - (bAllWild && groups.cbFourCount > 0 ? 1 : 0));
+    cbBombs = static_cast<BYTE>(cbBombs + groups.cbFourCount -
+                                (bAllWild && groups.cbFourCount > 0 ? 1 : 0));
     // The wild cards themselves are counted once at the end, not as a group.
     const BYTE cbWildValue = GetLaiZiValue();
     for (BYTE i = 0; i < groups.cbThreeCount && w > 0; ++i) {
-        if (cbWildValue != 0 && (groups.cbThreeCardData[i * 3] & MASK_VALUE) == cbWildValue) continue;
+        if (cbWildValue != 0 && (groups.cbThreeCardData[i * 3] & MASK_VALUE) == cbWildValue)
+            continue;
         --w;
         ++cbBombs;
     }
     for (BYTE i = 0; i < groups.cbDoubleCount && w >= 2; ++i) {
-        if (cbWildValue != 0 && (groups.cbDoubleCardData[i * 2] & MASK_VALUE) == cbWildValue) continue;
+        if (cbWildValue != 0 && (groups.cbDoubleCardData[i * 2] & MASK_VALUE) == cbWildValue)
+            continue;
         w = static_cast<BYTE>(w - 2);
         ++cbBombs;
     }
@@ -115,7 +121,9 @@ bool CClientLogic::AnalysebCardData(const BYTE cbCards[], const BYTE cbCount,
         while (j < cbCount && GetCardLogicValue(cbCards[j]) == v) ++j;
         const BYTE cbRun = static_cast<BYTE>(j - i);
         switch (cbRun) {
-            case 1: result.cbSignedCardData[result.cbSignedCount++] = cbCards[i]; break;
+            case 1:
+                result.cbSignedCardData[result.cbSignedCount++] = cbCards[i];
+                break;
             case 2:
                 std::memcpy(result.cbDoubleCardData + result.cbDoubleCount * 2, cbCards + i, 2);
                 ++result.cbDoubleCount;
@@ -128,7 +136,9 @@ bool CClientLogic::AnalysebCardData(const BYTE cbCards[], const BYTE cbCount,
                 std::memcpy(result.cbFourCardData + result.cbFourCount * 4, cbCards + i, 4);
                 ++result.cbFourCount;
                 break;
-            default: std::memset(&result, 0, sizeof(result)); return false;
+            default:
+                std::memset(&result, 0, sizeof(result));
+                return false;
         }
         i = j;
     }
@@ -145,6 +155,13 @@ BYTE CClientLogic::GetJokerCardCount(const BYTE cbCards[], const BYTE cbCount) {
 }
 
 void CClientLogic::RandCardLaiZiList(BYTE cbOut[], const BYTE cbCount) {
-    if (cbCount > NORMAL_CARD_COUNT) return;
-    RandCardList(cbOut, cbCount);
+    if (cbOut == nullptr || cbCount == 0 || cbCount > NORMAL_CARD_COUNT) return;
+    BYTE cbWork[NORMAL_CARD_COUNT];
+    std::memcpy(cbWork, m_cbCardData, sizeof(cbWork));
+    for (BYTE i = 0; i < cbCount; ++i) {
+        const BYTE cbLeft = static_cast<BYTE>(NORMAL_CARD_COUNT - i);
+        const BYTE r = static_cast<BYTE>(lrand48() % cbLeft);
+        cbOut[i] = cbWork[r];
+        cbWork[r] = cbWork[cbLeft - 1];
+    }
 }

@@ -12,7 +12,8 @@ public:
     void Reset() override;
 
     // The longest single line inside the selection (lowest start among equals).
-    void GetMaxLenSingleLineCard(tagPromCardResult& result, const BYTE cbCards[], BYTE cbCount) const;
+    void GetMaxLenSingleLineCard(tagPromCardResult& result, const BYTE cbCards[],
+                                 BYTE cbCount) const;
     // GUIDE_STRONG, GUIDE_MIDDLING or GUIDE_WEAK.
     BYTE GetGuidCardType(const BYTE cbCards[], BYTE cbCount) const;
     // Estimated bombs of a hand; works on a copy, the caller's order is kept.
@@ -20,6 +21,6 @@ public:
     // Groups of a hand sorted by value; false for a run above four or a byte that is no card.
     bool AnalysebCardData(const BYTE cbCards[], BYTE cbCount, tagAnalyseResult& result) const;
     static BYTE GetJokerCardCount(const BYTE cbCards[], BYTE cbCount);
-    // A random draw from the 52 cards without jokers.
+    // cbCount cards drawn at random from the 52 cards without jokers.
     static void RandCardLaiZiList(BYTE cbOut[], BYTE cbCount);
 };

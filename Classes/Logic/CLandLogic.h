@@ -30,24 +30,36 @@ public:
     BYTE GetLaiZiIndex() const { return m_cbLaiZiIndex; }
     bool HasLaiZi() const { return m_cbLaiZiValue != 0; }
 
-    bool IsLaiZiCard(BYTE cbCard) const;
+    bool IsLaiZiCard(const BYTE cbCard) const {
+        if (m_cbLaiZiValue == 0 || !IsValidCard(cbCard)) return false;
+        return (cbCard & MASK_SUBSTITUTE) != 0 ||
+               ((cbCard & MASK_VALUE) == m_cbLaiZiValue && cbCard != CARD_SMALL_JOKER &&
+                cbCard != CARD_BIG_JOKER);
+    }
     BYTE GetLaiZiCard(const BYTE cbCards[], BYTE cbCount, BYTE cbOut[]) const;
     BYTE CountLaziCard(const BYTE cbCards[], BYTE cbCount) const;
     bool IsHaveLaiZiCard(const BYTE cbCards[], BYTE cbCount) const;
     // Moves the wild cards to cbOut (may be null), closes up the rest in place.
     BYTE RemoveLaiZiCard(BYTE cbCards[], BYTE cbCount, BYTE cbOut[]) const;
     // The wild card written as rank index cbIndex (0..12); its own rank gives the
-    // card itself without the substitute flag. INVALID for anything else: 0.
+    // card itself without the substitute flag; anything else gives 0.
     BYTE MakeSubstituteCard(BYTE cbWildCard, BYTE cbIndex) const;
     void GetOriginalCard(const BYTE cbCards[], BYTE cbCount, BYTE cbOut[]) const;
     BYTE GetOriginalCard(BYTE cbCard) const;
 
     // ---- Card byte -------------------------------------------------------------
-    static bool IsValidCard(BYTE cbCard);       // a natural card, a substitute or a joker
-    static BYTE GetCardIndex(BYTE cbCard);      // 0..14, INVALID_INDEX for no card
-    static BYTE GetCardLogicValue(BYTE cbCard); // 3..17, 0 for no card
+    // A natural card, a substitute or a joker.
+    static bool IsValidCard(const BYTE cbCard) {
+        return carddetail::kCardTables.cbIndex[cbCard] != INVALID_INDEX;
+    }
+    // 0..14, INVALID_INDEX for a byte that is no card.
+    static BYTE GetCardIndex(const BYTE cbCard) { return carddetail::kCardTables.cbIndex[cbCard]; }
+    // 3..17, 0 for a byte that is no card.
+    static BYTE GetCardLogicValue(const BYTE cbCard) {
+        return carddetail::kCardTables.cbLogic[cbCard];
+    }
     static int CompareLogicValue(BYTE cbFirst, BYTE cbSecond);
-    static BYTE IndexToValue(BYTE cbIndex);     // 0 for indexes without a value
+    static BYTE IndexToValue(BYTE cbIndex);  // 0 for indexes without a value
 
     // ---- Index form (15 counts per rank) ---------------------------------------
     // Adds the cards to cbIndex (zeroed by the caller); returns the highest count
@@ -66,11 +78,13 @@ public:
     void SortCardList(BYTE cbCards[], BYTE cbCount, BYTE cbSortType) const;
     // Multiset removal card by card (a substitute matches its wild card); returns
     // the number removed, which the caller compares with cbRemoveCount.
-    BYTE RemoveCard(const BYTE cbRemove[], BYTE cbRemoveCount, BYTE cbHand[], BYTE cbHandCount) const;
+    BYTE RemoveCard(const BYTE cbRemove[], BYTE cbRemoveCount, BYTE cbHand[],
+                    BYTE cbHandCount) const;
     // All or nothing.
     bool SafeRemoveCard(const BYTE cbRemove[], BYTE cbRemoveCount, BYTE cbHand[],
                         BYTE cbHandCount) const;
-    static void RandCardList(BYTE cbOut[], BYTE cbCount);  // draws from the first cbCount deck cards
+    static void RandCardList(BYTE cbOut[],
+                             BYTE cbCount);  // draws from the first cbCount deck cards
     static bool IsAllSameCard(const BYTE cbCards[], BYTE cbCount);
     static bool IsAllValidCard(const BYTE cbCards[], BYTE cbCount);
 
@@ -86,14 +100,14 @@ public:
     bool IsCardType(const BYTE cbCards[], BYTE cbCount, BYTE cbType,
                     tagOutCardResult* pResult) const;
     // cbFill (may be null, room for cbWild) receives the rank each wild card stands for.
-    bool IsCardTypeByIndex(const BYTE cbIndex[RANK_COUNT], BYTE cbNatural, BYTE cbType,
-                           BYTE cbWild, BYTE cbFill[]) const;
+    bool IsCardTypeByIndex(const BYTE cbIndex[RANK_COUNT], BYTE cbNatural, BYTE cbType, BYTE cbWild,
+                           BYTE cbFill[]) const;
     BYTE AnalyseBombType(const BYTE cbCards[], BYTE cbCount, tagOutCardResult* pResult) const;
     void NormalizeCard(BYTE cbCards[], BYTE cbCount, BYTE cbType) const;
     bool IsNormalized(const BYTE cbCards[], BYTE cbCount, BYTE cbGroup, BYTE cbPrevIndex) const;
     bool IsLineTypeByData(const BYTE cbCards[], BYTE cbCount, BYTE cbUnit) const;
-    bool IsLineTypeByIndex(const BYTE cbIndex[RANK_COUNT], BYTE cbNatural, BYTE cbUnit,
-                           BYTE cbWild, BYTE cbFill[]) const;
+    bool IsLineTypeByIndex(const BYTE cbIndex[RANK_COUNT], BYTE cbNatural, BYTE cbUnit, BYTE cbWild,
+                           BYTE cbFill[]) const;
     bool IsThreeTakeTwo(const BYTE cbIndex[RANK_COUNT], BYTE cbNatural, BYTE cbWild,
                         BYTE cbFill[]) const;
     bool IsFourTakeTwo(const BYTE cbIndex[RANK_COUNT], BYTE cbNatural, BYTE cbWild,
@@ -103,8 +117,8 @@ public:
     bool IsThreeLineTakeTwo(const BYTE cbIndex[RANK_COUNT], BYTE cbNatural, BYTE cbWild,
                             BYTE cbFill[]) const;
 
-    void SetOutCardResult(tagOutCardResult& result, BYTE cbType, const BYTE cbCards[],
-                          BYTE cbCount, bool bNormalized) const;
+    void SetOutCardResult(tagOutCardResult& result, BYTE cbType, const BYTE cbCards[], BYTE cbCount,
+                          bool bNormalized) const;
     void SetOutCardResultEx(tagOutCardResult& result, BYTE cbType, const BYTE cbNaturals[],
                             BYTE cbNatural, const BYTE cbWilds[], BYTE cbWild,
                             const BYTE cbFill[]) const;
@@ -156,15 +170,17 @@ public:
     // Builds a play of cbGroups groups (rank, size) from the naturals, short groups
     // made up with the wild cards in order; false when the cards do not suffice.
     bool SetOutCardResult2(tagOutCardResult& result, BYTE cbType, const BYTE cbNaturals[],
-                           BYTE cbNatural, const BYTE cbWilds[], BYTE cbWild,
-                           const BYTE cbRanks[], const BYTE cbSizes[], BYTE cbGroups) const;
+                           BYTE cbNatural, const BYTE cbWilds[], BYTE cbWild, const BYTE cbRanks[],
+                           const BYTE cbSizes[], BYTE cbGroups) const;
 
 protected:
     // Receives each candidate of a search in order of preference; true stops.
     struct CandidateSink {
         bool (*pfnAccept)(const void* pContext, tagOutCardResult& candidate);
         const void* pContext;
-        bool operator()(tagOutCardResult& candidate) const { return pfnAccept(pContext, candidate); }
+        bool operator()(tagOutCardResult& candidate) const {
+            return pfnAccept(pContext, candidate);
+        }
     };
     // Accepts a candidate that VerdictOutCard accepts; the context is the turn.
     static bool AcceptByVerdict(const void* pContext, tagOutCardResult& candidate);
@@ -195,6 +211,8 @@ protected:
                        const CandidateSink& sink) const;
     // The type of a split play as GetCardType reads it; fills the result.
     BYTE ReadPlay(const SplitCards& split, tagOutCardResult& result) const;
+    // Bombs and the rocket of a split play (AnalyseBombType).
+    BYTE ReadBomb(const SplitCards& split, tagOutCardResult& result) const;
     // The wild-card reading of a play as one type; false when it has none.
     bool ReadAsType(const SplitCards& split, BYTE cbType, tagOutCardResult& result) const;
     // VerdictOutCard on a play already split; fills the recognised play.

@@ -16,11 +16,15 @@ const BYTE CLandLogic::m_cbCardData[FULL_CARD_COUNT] = {
     0x2B, 0x3B, 0x0C, 0x1C, 0x2C, 0x3C, 0x0D, 0x1D, 0x2D, 0x3D, 0x4E, 0x4F,
 };
 
-CLandLogic::CLandLogic() { Reset(); }
+CLandLogic::CLandLogic() {
+    Reset();
+}
 
 CLandLogic::~CLandLogic() = default;
 
-void CLandLogic::Reset() { SetLaiZi(0); }
+void CLandLogic::Reset() {
+    SetLaiZi(0);
+}
 
 void CLandLogic::SetLaiZi(const BYTE cbCard) {
     const BYTE cbNatural = static_cast<BYTE>(cbCard & ~MASK_SUBSTITUTE);
@@ -36,44 +40,15 @@ void CLandLogic::SetLaiZi(const BYTE cbCard) {
     m_cbLaiZiIndex = cbIndex;
 }
 
-bool CLandLogic::IsValidCard(const BYTE cbCard) {
-    if (cbCard == CARD_SMALL_JOKER || cbCard == CARD_BIG_JOKER) return true;
-    const BYTE cbValue = cbCard & MASK_VALUE;
-    return cbValue >= 1 && cbValue <= 13 && (cbCard & 0x40) == 0;
-}
-
-BYTE CLandLogic::GetCardIndex(const BYTE cbCard) {
-    if (cbCard == CARD_BIG_JOKER) return INDEX_BIG_JOKER;
-    if (cbCard == CARD_SMALL_JOKER) return INDEX_SMALL_JOKER;
-    if (!IsValidCard(cbCard)) return INVALID_INDEX;
-    const BYTE cbValue = cbCard & MASK_VALUE;
-    return cbValue > 2 ? static_cast<BYTE>(cbValue - 3) : static_cast<BYTE>(cbValue + 10);
-}
-
-BYTE CLandLogic::GetCardLogicValue(const BYTE cbCard) {
-    if (cbCard == CARD_SMALL_JOKER || cbCard == CARD_BIG_JOKER) {
-        return static_cast<BYTE>((cbCard & MASK_VALUE) + 2);
-    }
-    if (!IsValidCard(cbCard)) return 0;
-    const BYTE cbValue = cbCard & MASK_VALUE;
-    return cbValue <= 2 ? static_cast<BYTE>(cbValue + 13) : cbValue;
-}
-
 int CLandLogic::CompareLogicValue(const BYTE cbFirst, const BYTE cbSecond) {
-    return static_cast<int>(GetCardLogicValue(cbFirst)) - static_cast<int>(GetCardLogicValue(cbSecond));
+    return static_cast<int>(GetCardLogicValue(cbFirst)) -
+           static_cast<int>(GetCardLogicValue(cbSecond));
 }
 
 BYTE CLandLogic::IndexToValue(const BYTE cbIndex) {
     if (cbIndex <= 10) return static_cast<BYTE>(cbIndex + 3);
     if (cbIndex <= INDEX_TWO) return static_cast<BYTE>(cbIndex - 10);
     return 0;
-}
-
-bool CLandLogic::IsLaiZiCard(const BYTE cbCard) const {
-    if (m_cbLaiZiValue == 0 || !IsValidCard(cbCard)) return false;
-    if (cbCard & MASK_SUBSTITUTE) return true;
-    return (cbCard & MASK_VALUE) == m_cbLaiZiValue && cbCard != CARD_SMALL_JOKER &&
-           cbCard != CARD_BIG_JOKER;
 }
 
 BYTE CLandLogic::GetLaiZiCard(const BYTE cbCards[], const BYTE cbCount, BYTE cbOut[]) const {
@@ -165,8 +140,8 @@ static void InsertDescending(BYTE cbOut[], const BYTE cbUsed, const BYTE cbCard)
     cbOut[cbPos] = cbCard;
 }
 
-BYTE CLandLogic::GetCardByIndex(const BYTE cbIndex, BYTE cbCards[], const BYTE cbCount, BYTE cbOut[],
-                                const BYTE cbLimit, const bool bRemove) {
+BYTE CLandLogic::GetCardByIndex(const BYTE cbIndex, BYTE cbCards[], const BYTE cbCount,
+                                BYTE cbOut[], const BYTE cbLimit, const bool bRemove) {
     if (cbIndex >= RANK_COUNT || cbOut == nullptr || !IsBoundedList(cbCards, cbCount)) return 0;
     BYTE cbFound = 0;
     for (BYTE i = 0; i < cbCount && cbFound < cbLimit; ++i) {
@@ -207,7 +182,8 @@ void CLandLogic::SortCardList(BYTE cbCards[], const BYTE cbCount, const BYTE cbS
                 BYTE cbGroup[FULL_CARD_COUNT];
                 BYTE cbGot = 0;
                 for (BYTE k = 0; k < cbCount; ++k) {
-                    if (GetCardIndex(cbSource[k]) == i) InsertDescending(cbGroup, cbGot++, cbSource[k]);
+                    if (GetCardIndex(cbSource[k]) == i)
+                        InsertDescending(cbGroup, cbGot++, cbSource[k]);
                 }
                 std::memcpy(cbCards + cbPlaced, cbGroup, cbGot);
                 cbPlaced = static_cast<BYTE>(cbPlaced + cbGot);
@@ -271,7 +247,8 @@ BYTE CLandLogic::RemoveCard(const BYTE cbRemove[], const BYTE cbRemoveCount, BYT
 bool CLandLogic::SafeRemoveCard(const BYTE cbRemove[], const BYTE cbRemoveCount, BYTE cbHand[],
                                 const BYTE cbHandCount) const {
     if (cbRemoveCount == 0 || cbHandCount < cbRemoveCount) return false;
-    if (!IsBoundedList(cbRemove, cbRemoveCount) || !IsBoundedList(cbHand, cbHandCount)) return false;
+    if (!IsBoundedList(cbRemove, cbRemoveCount) || !IsBoundedList(cbHand, cbHandCount))
+        return false;
     BYTE cbCopy[MAX_CARD_COUNT];
     std::memcpy(cbCopy, cbHand, cbHandCount);
     if (RemoveCard(cbRemove, cbRemoveCount, cbCopy, cbHandCount) != cbRemoveCount) return false;

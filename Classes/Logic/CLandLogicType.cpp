@@ -12,7 +12,9 @@
 
 namespace {
 
-BYTE ValueOf(const BYTE cbCard) { return cbCard & MASK_VALUE; }
+BYTE ValueOf(const BYTE cbCard) {
+    return cbCard & MASK_VALUE;
+}
 
 bool IsJokerCard(const BYTE cbCard) {
     return cbCard == CARD_SMALL_JOKER || cbCard == CARD_BIG_JOKER;
@@ -42,12 +44,16 @@ BYTE CLandLogic::GetCardTypeMinCardCount(const BYTE cbType) {
 
 BYTE CLandLogic::GetLineTypeMinLength(const BYTE cbType) {
     switch (cbType) {
-        case TYPE_SINGLE_LINE: return 5;
-        case TYPE_DOUBLE_LINE: return 3;
+        case TYPE_SINGLE_LINE:
+            return 5;
+        case TYPE_DOUBLE_LINE:
+            return 3;
         case TYPE_THREE_LINE:
         case TYPE_THREE_LINE_TAKE_ONE:
-        case TYPE_THREE_LINE_TAKE_TWO: return 2;
-        default: return 0;
+        case TYPE_THREE_LINE_TAKE_TWO:
+            return 2;
+        default:
+            return 0;
     }
 }
 
@@ -122,7 +128,8 @@ bool CLandLogic::IsNormalized(const BYTE cbCards[], const BYTE cbCount, BYTE a, 
                 y = x;
             } else {
                 if (g == 1) return false;
-                if (g == 4 && IsNormalized(cbCards + j, static_cast<BYTE>(cbCount - j), 2, x)) return true;
+                if (g == 4 && IsNormalized(cbCards + j, static_cast<BYTE>(cbCount - j), 2, x))
+                    return true;
                 a = 1;
                 y = x;
             }
@@ -130,7 +137,8 @@ bool CLandLogic::IsNormalized(const BYTE cbCards[], const BYTE cbCount, BYTE a, 
             y = x;
         } else {
             if (g == 5) return IsNormalized(cbCards + j, static_cast<BYTE>(cbCount - j), 2, x);
-            if (g == 4 && IsNormalized(cbCards + j, static_cast<BYTE>(cbCount - j), 2, x)) return true;
+            if (g == 4 && IsNormalized(cbCards + j, static_cast<BYTE>(cbCount - j), 2, x))
+                return true;
             a = 1;
             y = x;
         }
@@ -154,38 +162,48 @@ static bool IsPlainLine(const BYTE cbCards[], const BYTE cbCount, const BYTE cbU
     return true;
 }
 
-bool CLandLogic::IsLineTypeByData(const BYTE cbCards[], const BYTE cbCount, const BYTE cbUnit) const {
-    if (cbCount == 0 || !IsBoundedList(cbCards, cbCount) || !IsNormalized(cbCards, cbCount, 0, 15)) {
+bool CLandLogic::IsLineTypeByData(const BYTE cbCards[], const BYTE cbCount,
+                                  const BYTE cbUnit) const {
+    if (cbCount == 0 || !IsBoundedList(cbCards, cbCount) ||
+        !IsNormalized(cbCards, cbCount, 0, 15)) {
         return false;
     }
     return IsPlainLine(cbCards, cbCount, cbUnit);
 }
 
-bool CLandLogic::IsCardTypeByData(const BYTE cbCards[], const BYTE cbCount, const BYTE cbType) const {
+bool CLandLogic::IsCardTypeByData(const BYTE cbCards[], const BYTE cbCount,
+                                  const BYTE cbType) const {
     if (cbCount == 0 || !IsBoundedList(cbCards, cbCount) || !IsAllValidCard(cbCards, cbCount)) {
         return false;
     }
     if (!IsNormalized(cbCards, cbCount, 0, 15)) return false;
     const BYTE n = cbCount;
     switch (cbType) {
-        case TYPE_SINGLE: return n == 1;
-        case TYPE_PAIR: return n == 2 && AllSameValue(cbCards, 2);
-        case TYPE_THREE: return n == 3 && AllSameValue(cbCards, 3);
+        case TYPE_SINGLE:
+            return n == 1;
+        case TYPE_PAIR:
+            return n == 2 && AllSameValue(cbCards, 2);
+        case TYPE_THREE:
+            return n == 3 && AllSameValue(cbCards, 3);
         case TYPE_THREE_TAKE_ONE:
             return n == 4 && AllSameValue(cbCards, 3) && ValueOf(cbCards[3]) != ValueOf(cbCards[0]);
         case TYPE_THREE_TAKE_TWO:
             return n == 5 && AllSameValue(cbCards, 3) && AllSameValue(cbCards + 3, 2) &&
                    ValueOf(cbCards[3]) != ValueOf(cbCards[0]);
         case TYPE_FOUR_TAKE_SINGLES:
-            return n == 6 && AllSameValue(cbCards, 4) && ValueOf(cbCards[4]) != ValueOf(cbCards[0]) &&
+            return n == 6 && AllSameValue(cbCards, 4) &&
+                   ValueOf(cbCards[4]) != ValueOf(cbCards[0]) &&
                    ValueOf(cbCards[5]) != ValueOf(cbCards[0]);
         case TYPE_FOUR_TAKE_PAIRS:
             return n == 8 && AllSameValue(cbCards, 4) && AllSameValue(cbCards + 4, 2) &&
                    AllSameValue(cbCards + 6, 2) && ValueOf(cbCards[4]) != ValueOf(cbCards[0]) &&
                    ValueOf(cbCards[6]) != ValueOf(cbCards[0]);
-        case TYPE_SINGLE_LINE: return IsPlainLine(cbCards, n, 1);
-        case TYPE_DOUBLE_LINE: return IsPlainLine(cbCards, n, 2);
-        case TYPE_THREE_LINE: return IsPlainLine(cbCards, n, 3);
+        case TYPE_SINGLE_LINE:
+            return IsPlainLine(cbCards, n, 1);
+        case TYPE_DOUBLE_LINE:
+            return IsPlainLine(cbCards, n, 2);
+        case TYPE_THREE_LINE:
+            return IsPlainLine(cbCards, n, 3);
         case TYPE_THREE_LINE_TAKE_ONE:
             return n % 4 == 0 && IsPlainLine(cbCards, static_cast<BYTE>(n / 4 * 3), 3);
         case TYPE_THREE_LINE_TAKE_TWO: {
@@ -197,12 +215,16 @@ bool CLandLogic::IsCardTypeByData(const BYTE cbCards[], const BYTE cbCount, cons
             }
             return true;
         }
-        case TYPE_SOFT_BOMB: return n == 4 && AllSameValue(cbCards, 4);
+        case TYPE_SOFT_BOMB:
+            return n == 4 && AllSameValue(cbCards, 4);
         case TYPE_HARD_BOMB:
             return n == 4 && AllSameValue(cbCards, 4) && CountLaziCard(cbCards, 4) == 0;
-        case TYPE_WILD_BOMB: return n == 4 && CountLaziCard(cbCards, 4) == 4;
-        case TYPE_ROCKET: return n == 2 && cbCards[0] == CARD_BIG_JOKER && cbCards[1] == CARD_SMALL_JOKER;
-        default: return false;
+        case TYPE_WILD_BOMB:
+            return n == 4 && CountLaziCard(cbCards, 4) == 4;
+        case TYPE_ROCKET:
+            return n == 2 && cbCards[0] == CARD_BIG_JOKER && cbCards[1] == CARD_SMALL_JOKER;
+        default:
+            return false;
     }
 }
 
@@ -223,10 +245,12 @@ BYTE CLandLogic::AnalyseCardTypeByData(const BYTE cbCards[], const BYTE cbCount)
             if (cbWild == 4) return TYPE_WILD_BOMB;
             return cbWild > 0 ? TYPE_SOFT_BOMB : TYPE_HARD_BOMB;
         }
-        return IsCardTypeByData(cbCards, n, TYPE_THREE_TAKE_ONE) ? TYPE_THREE_TAKE_ONE : TYPE_INVALID;
+        return IsCardTypeByData(cbCards, n, TYPE_THREE_TAKE_ONE) ? TYPE_THREE_TAKE_ONE
+                                                                 : TYPE_INVALID;
     }
     if (n == 5 && IsCardTypeByData(cbCards, n, TYPE_THREE_TAKE_TWO)) return TYPE_THREE_TAKE_TWO;
-    if (n == 6 && IsCardTypeByData(cbCards, n, TYPE_FOUR_TAKE_SINGLES)) return TYPE_FOUR_TAKE_SINGLES;
+    if (n == 6 && IsCardTypeByData(cbCards, n, TYPE_FOUR_TAKE_SINGLES))
+        return TYPE_FOUR_TAKE_SINGLES;
     if (n == 8 && IsCardTypeByData(cbCards, n, TYPE_FOUR_TAKE_PAIRS)) return TYPE_FOUR_TAKE_PAIRS;
     if (n % 3 == 0 && IsCardTypeByData(cbCards, n, TYPE_THREE_LINE)) return TYPE_THREE_LINE;
     if (n % 4 == 0 && IsCardTypeByData(cbCards, n, TYPE_THREE_LINE_TAKE_ONE)) {
@@ -317,7 +341,8 @@ void CLandLogic::AddOutCardResultEx(CardResultArray& list, const BYTE cbType,
 bool CLandLogic::ReadAsType(const SplitCards& split, const BYTE cbType,
                             tagOutCardResult& result) const {
     BYTE cbFill[MAX_CARD_COUNT];
-    if (!IsCardTypeByIndex(split.cbIndex, split.cbNaturalCount, cbType, split.cbWildCount, cbFill)) {
+    if (!IsCardTypeByIndex(split.cbIndex, split.cbNaturalCount, cbType, split.cbWildCount,
+                           cbFill)) {
         return false;
     }
     SetOutCardResultEx(result, cbType, split.cbNatural, split.cbNaturalCount, split.cbWild,
@@ -325,7 +350,8 @@ bool CLandLogic::ReadAsType(const SplitCards& split, const BYTE cbType,
     return true;
 }
 
-BYTE CLandLogic::GetCardType(const BYTE cbCards[], const BYTE cbCount, CardResultArray* pList) const {
+BYTE CLandLogic::GetCardType(const BYTE cbCards[], const BYTE cbCount,
+                             CardResultArray* pList) const {
     if (pList != nullptr) pList->RemoveAll();
     if (cbCount < 1 || cbCount > MAX_CARD_COUNT || cbCards == nullptr) return TYPE_INVALID;
     SplitCards split;
@@ -364,11 +390,10 @@ BYTE CLandLogic::ReadPlay(const SplitCards& split, tagOutCardResult& result) con
         std::memset(cbFill, GetCardIndex(split.cbNatural[0]), sizeof(cbFill));
         SetOutCardResultEx(result, cbType, split.cbNatural, d, split.cbWild, w, cbFill);
     } else {
-        static constexpr BYTE kOrder[] = {TYPE_FOUR_TAKE_PAIRS,     TYPE_FOUR_TAKE_SINGLES,
-                                          TYPE_THREE_LINE,          TYPE_THREE_TAKE_TWO,
-                                          TYPE_THREE_TAKE_ONE,      TYPE_THREE_LINE_TAKE_ONE,
-                                          TYPE_THREE_LINE_TAKE_TWO, TYPE_DOUBLE_LINE,
-                                          TYPE_SINGLE_LINE};
+        static constexpr BYTE kOrder[] = {
+            TYPE_FOUR_TAKE_PAIRS,     TYPE_FOUR_TAKE_SINGLES, TYPE_THREE_LINE,
+            TYPE_THREE_TAKE_TWO,      TYPE_THREE_TAKE_ONE,    TYPE_THREE_LINE_TAKE_ONE,
+            TYPE_THREE_LINE_TAKE_TWO, TYPE_DOUBLE_LINE,       TYPE_SINGLE_LINE};
         for (const BYTE cbTry : kOrder) {
             if (ReadAsType(split, cbTry, result)) {
                 cbType = cbTry;
@@ -404,11 +429,19 @@ BYTE CLandLogic::AnalyseBombType(const BYTE cbCards[], const BYTE cbCount,
     SplitCards split;
     if (!SplitPlay(cbCards, cbCount, split)) return TYPE_INVALID;
     tagOutCardResult result;
+    const BYTE cbType = ReadBomb(split, result);
+    if (cbType != TYPE_INVALID && pResult != nullptr) *pResult = result;
+    return cbType;
+}
+
+BYTE CLandLogic::ReadBomb(const SplitCards& split, tagOutCardResult& result) const {
+    const BYTE cbCount = static_cast<BYTE>(split.cbNaturalCount + split.cbWildCount);
     BYTE cbType = TYPE_INVALID;
     const BYTE d = split.cbNaturalCount;
     const BYTE w = split.cbWildCount;
     if (cbCount == 2) {
-        if (d == 2 && split.cbIndex[INDEX_SMALL_JOKER] == 1 && split.cbIndex[INDEX_BIG_JOKER] == 1) {
+        if (d == 2 && split.cbIndex[INDEX_SMALL_JOKER] == 1 &&
+            split.cbIndex[INDEX_BIG_JOKER] == 1) {
             cbType = TYPE_ROCKET;
             SetOutCardResult(result, cbType, split.cbNatural, 2, false);
         }
@@ -423,6 +456,5 @@ BYTE CLandLogic::AnalyseBombType(const BYTE cbCards[], const BYTE cbCount,
             SetOutCardResultEx(result, cbType, split.cbNatural, d, split.cbWild, w, cbFill);
         }
     }
-    if (cbType != TYPE_INVALID && pResult != nullptr) *pResult = result;
     return cbType;
 }

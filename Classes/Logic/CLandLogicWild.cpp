@@ -46,7 +46,9 @@ bool CLandLogic::IsCardTypeByIndex(const BYTE cbIndex[RANK_COUNT], const BYTE d,
     const BYTE n = static_cast<BYTE>(d + w);
     const int s = LowestRank(cbIndex);
     switch (cbType) {
-        case TYPE_SINGLE: bOk = n == 1; break;
+        case TYPE_SINGLE:
+            bOk = n == 1;
+            break;
         case TYPE_PAIR:
             if (n != 2 || HasJoker(cbIndex)) break;
             if (w == 0) {
@@ -80,7 +82,8 @@ bool CLandLogic::IsCardTypeByIndex(const BYTE cbIndex[RANK_COUNT], const BYTE d,
                 break;
             }
             break;
-        case TYPE_THREE_TAKE_TWO: return IsThreeTakeTwo(cbIndex, d, w, cbFill);
+        case TYPE_THREE_TAKE_TWO:
+            return IsThreeTakeTwo(cbIndex, d, w, cbFill);
         case TYPE_FOUR_TAKE_SINGLES:
             if (n != 6 || (w > 0 && HasJoker(cbIndex))) break;
             for (int i = INDEX_TWO; i >= 0; --i) {
@@ -98,23 +101,35 @@ bool CLandLogic::IsCardTypeByIndex(const BYTE cbIndex[RANK_COUNT], const BYTE d,
                 break;
             }
             break;
-        case TYPE_FOUR_TAKE_PAIRS: return IsFourTakeTwo(cbIndex, d, w, cbFill);
-        case TYPE_SINGLE_LINE: return IsLineTypeByIndex(cbIndex, d, 1, w, cbFill);
-        case TYPE_DOUBLE_LINE: return IsLineTypeByIndex(cbIndex, d, 2, w, cbFill);
-        case TYPE_THREE_LINE: return IsLineTypeByIndex(cbIndex, d, 3, w, cbFill);
-        case TYPE_THREE_LINE_TAKE_ONE: return IsThreeLineTakeOne(cbIndex, d, w, cbFill);
-        case TYPE_THREE_LINE_TAKE_TWO: return IsThreeLineTakeTwo(cbIndex, d, w, cbFill);
+        case TYPE_FOUR_TAKE_PAIRS:
+            return IsFourTakeTwo(cbIndex, d, w, cbFill);
+        case TYPE_SINGLE_LINE:
+            return IsLineTypeByIndex(cbIndex, d, 1, w, cbFill);
+        case TYPE_DOUBLE_LINE:
+            return IsLineTypeByIndex(cbIndex, d, 2, w, cbFill);
+        case TYPE_THREE_LINE:
+            return IsLineTypeByIndex(cbIndex, d, 3, w, cbFill);
+        case TYPE_THREE_LINE_TAKE_ONE:
+            return IsThreeLineTakeOne(cbIndex, d, w, cbFill);
+        case TYPE_THREE_LINE_TAKE_TWO:
+            return IsThreeLineTakeTwo(cbIndex, d, w, cbFill);
         case TYPE_SOFT_BOMB:
             if (w == 0 || d == 0 || n != 4 || s > INDEX_TWO || cbIndex[s] != d) break;
             fill.Add(static_cast<BYTE>(s), w);
             bOk = true;
             break;
-        case TYPE_HARD_BOMB: bOk = w == 0 && d == 4 && s <= INDEX_TWO && cbIndex[s] == 4; break;
-        case TYPE_WILD_BOMB: bOk = d == 0 && w == 4; break;
-        case TYPE_ROCKET:
-            bOk = w == 0 && d == 2 && cbIndex[INDEX_SMALL_JOKER] == 1 && cbIndex[INDEX_BIG_JOKER] == 1;
+        case TYPE_HARD_BOMB:
+            bOk = w == 0 && d == 4 && s <= INDEX_TWO && cbIndex[s] == 4;
             break;
-        default: break;
+        case TYPE_WILD_BOMB:
+            bOk = d == 0 && w == 4;
+            break;
+        case TYPE_ROCKET:
+            bOk = w == 0 && d == 2 && cbIndex[INDEX_SMALL_JOKER] == 1 &&
+                  cbIndex[INDEX_BIG_JOKER] == 1;
+            break;
+        default:
+            break;
     }
     if (bOk && cbFill != nullptr) {
         for (BYTE i = 0; i < w; ++i) cbFill[i] = i < fill.cbUsed ? fill.cbRank[i] : m_cbLaiZiIndex;
@@ -190,7 +205,8 @@ bool CLandLogic::IsFourTakeTwo(const BYTE cbIndex[RANK_COUNT], const BYTE d, con
             return false;
         }
     }
-    if (cbFours == 2 || (cbFours == 1 && cbPairs == 2)) return WriteFill(fill, w, m_cbLaiZiIndex, cbFill);
+    if (cbFours == 2 || (cbFours == 1 && cbPairs == 2))
+        return WriteFill(fill, w, m_cbLaiZiIndex, cbFill);
     return false;
 }
 

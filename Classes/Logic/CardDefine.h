@@ -27,8 +27,8 @@ inline constexpr BYTE CARD_SMALL_JOKER = 0x4E;
 inline constexpr BYTE CARD_BIG_JOKER = 0x4F;
 
 // Rank indexes with a meaning of their own.
-inline constexpr BYTE INDEX_ACE = 11;          // highest rank a line may reach
-inline constexpr BYTE INDEX_TWO = 12;          // highest rank a wild card may stand for
+inline constexpr BYTE INDEX_ACE = 11;  // highest rank a line may reach
+inline constexpr BYTE INDEX_TWO = 12;  // highest rank a wild card may stand for
 inline constexpr BYTE INDEX_SMALL_JOKER = 13;
 inline constexpr BYTE INDEX_BIG_JOKER = 14;
 
@@ -98,3 +98,32 @@ struct tagAnalyseResult {
     BYTE cbSignedCardData[MAX_CARD_COUNT];
 };
 static_assert(sizeof(tagAnalyseResult) == 84);
+
+namespace carddetail {
+
+// Rank index and logic value of every byte; bytes that are no card give
+// INVALID_INDEX and 0.
+struct CardTables {
+    BYTE cbIndex[256];
+    BYTE cbLogic[256];
+    constexpr CardTables() : cbIndex(), cbLogic() {
+        for (int b = 0; b < 256; ++b) {
+            const int value = b & MASK_VALUE;
+            const bool bJoker = b == CARD_SMALL_JOKER || b == CARD_BIG_JOKER;
+            const bool bValid = bJoker || (value >= 1 && value <= 13 && (b & 0x40) == 0);
+            if (!bValid) {
+                cbIndex[b] = INVALID_INDEX;
+                cbLogic[b] = 0;
+            } else if (bJoker) {
+                cbIndex[b] = static_cast<BYTE>(value - 1);
+                cbLogic[b] = static_cast<BYTE>(value + 2);
+            } else {
+                cbIndex[b] = static_cast<BYTE>(value > 2 ? value - 3 : value + 10);
+                cbLogic[b] = static_cast<BYTE>(value <= 2 ? value + 13 : value);
+            }
+        }
+    }
+};
+inline constexpr CardTables kCardTables;
+
+}  // namespace carddetail

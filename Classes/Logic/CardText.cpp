@@ -8,7 +8,7 @@
 namespace cardtext {
 namespace {
 
-constexpr const char* kRankText[16] = {"?", "A", "2", "3", "4", "5", "6", "7",
+constexpr const char* kRankText[16] = {"?", "A", "2",  "3", "4", "5", "6",  "7",
                                        "8", "9", "10", "J", "Q", "K", "SJ", "BJ"};
 constexpr char kSuitLetter[4] = {'d', 'c', 'h', 's'};
 
@@ -21,7 +21,8 @@ int ValueOfRank(const std::string& rank) {
 }
 
 bool ParseHex(const std::string& token, BYTE& card) {
-    if (token.size() < 3 || token.size() > 4 || token[0] != '0' || (token[1] != 'x' && token[1] != 'X')) {
+    if (token.size() < 3 || token.size() > 4 || token[0] != '0' ||
+        (token[1] != 'x' && token[1] != 'X')) {
         return false;
     }
     unsigned value = 0;
@@ -65,13 +66,15 @@ bool ParseCards(const std::string_view text, std::vector<BYTE>& out, std::string
             }
         } else {
             std::string upper;
-            for (const char ch : token) upper.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(ch))));
+            for (const char ch : token)
+                upper.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(ch))));
             if (upper == "SJ" || upper == "BJ") {
                 card = upper == "SJ" ? CARD_SMALL_JOKER : CARD_BIG_JOKER;
             } else {
                 std::size_t pos = 0;
-                while (pos < upper.size() && (std::isdigit(static_cast<unsigned char>(upper[pos])) ||
-                                              std::string("AJQKT").find(upper[pos]) != std::string::npos)) {
+                while (pos < upper.size() &&
+                       (std::isdigit(static_cast<unsigned char>(upper[pos])) ||
+                        std::string("AJQKT").find(upper[pos]) != std::string::npos)) {
                     ++pos;
                 }
                 const int value = ValueOfRank(upper.substr(0, pos));
@@ -86,7 +89,8 @@ bool ParseCards(const std::string_view text, std::vector<BYTE>& out, std::string
                 }
                 int colour = -1;
                 if (pos < upper.size()) {
-                    const char suit = static_cast<char>(std::tolower(static_cast<unsigned char>(upper[pos])));
+                    const char suit =
+                        static_cast<char>(std::tolower(static_cast<unsigned char>(upper[pos])));
                     for (int c = 0; c < 4; ++c) {
                         if (kSuitLetter[c] == suit) colour = c;
                     }
@@ -170,13 +174,23 @@ std::string FormatHex(const BYTE cbCards[], const std::size_t nCount) {
 }
 
 const char* TypeName(const BYTE cbType) {
-    static constexpr const char* kNames[TYPE_COUNT] = {
-        "invalid",          "single",           "pair",
-        "three",            "three with one",   "three with two",
-        "four with singles", "four with pairs", "single line",
-        "double line",      "three line",       "three line with one",
-        "three line with two", "soft bomb",     "hard bomb",
-        "wild bomb",        "rocket"};
+    static constexpr const char* kNames[TYPE_COUNT] = {"invalid",
+                                                       "single",
+                                                       "pair",
+                                                       "three",
+                                                       "three with one",
+                                                       "three with two",
+                                                       "four with singles",
+                                                       "four with pairs",
+                                                       "single line",
+                                                       "double line",
+                                                       "three line",
+                                                       "three line with one",
+                                                       "three line with two",
+                                                       "soft bomb",
+                                                       "hard bomb",
+                                                       "wild bomb",
+                                                       "rocket"};
     return cbType < TYPE_COUNT ? kNames[cbType] : "unknown";
 }
 

@@ -9,11 +9,21 @@ TEST(CardBasics, RankIndexAndLogicValue) {
         BYTE card, index, logic;
     };
     const Case cases[] = {
-        {0x03, 0, 3},   {0x0D, 10, 13}, {0x01, 11, 14}, {0x02, 12, 15}, {0x4E, 13, 16},
-        {0x4F, 14, 17}, {0x3A, 7, 10},  {0xA1, 11, 14},  // a substitute has the rank it stands for
+        {0x03, 0, 3},
+        {0x0D, 10, 13},
+        {0x01, 11, 14},
+        {0x02, 12, 15},
+        {0x4E, 13, 16},
+        {0x4F, 14, 17},
+        {0x3A, 7, 10},
+        {0xA1, 11, 14},  // a substitute has the rank it stands for
         // bytes that are no card
-        {0x00, INVALID_INDEX, 0}, {0x0E, INVALID_INDEX, 0}, {0x0F, INVALID_INDEX, 0},
-        {0x41, INVALID_INDEX, 0}, {0xCE, INVALID_INDEX, 0}, {0x30, INVALID_INDEX, 0},
+        {0x00, INVALID_INDEX, 0},
+        {0x0E, INVALID_INDEX, 0},
+        {0x0F, INVALID_INDEX, 0},
+        {0x41, INVALID_INDEX, 0},
+        {0xCE, INVALID_INDEX, 0},
+        {0x30, INVALID_INDEX, 0},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(CLandLogic::GetCardIndex(c.card), c.index) << std::hex << int(c.card);
@@ -94,10 +104,12 @@ TEST(CardBasics, RemoveMatchesCardByCard) {
     };
     for (const Case& c : cases) {
         std::vector<BYTE> hand = c.hand;
-        EXPECT_EQ(logic.RemoveCard(c.remove.data(), Count(c.remove), hand.data(), Count(hand)), c.removed)
+        EXPECT_EQ(logic.RemoveCard(c.remove.data(), Count(c.remove), hand.data(), Count(hand)),
+                  c.removed)
             << c.name;
         std::vector<BYTE> safeHand = c.hand;
-        EXPECT_EQ(logic.SafeRemoveCard(c.remove.data(), Count(c.remove), safeHand.data(), Count(safeHand)),
+        EXPECT_EQ(logic.SafeRemoveCard(c.remove.data(), Count(c.remove), safeHand.data(),
+                                       Count(safeHand)),
                   c.safe)
             << c.name;
         if (!c.safe) {

@@ -39,7 +39,8 @@ std::vector<std::vector<BYTE>> WeakTurns() {
     auto rankCards = [](const int index, const int count, const int colourFrom = 0) {
         std::vector<BYTE> v;
         const BYTE value = CLandLogic::IndexToValue(static_cast<BYTE>(index));
-        for (int c = 0; c < count; ++c) v.push_back(static_cast<BYTE>(value | ((colourFrom + c) << 4)));
+        for (int c = 0; c < count; ++c)
+            v.push_back(static_cast<BYTE>(value | ((colourFrom + c) << 4)));
         return v;
     };
     auto join = [](std::vector<BYTE> a, const std::vector<BYTE>& b) {
@@ -82,8 +83,8 @@ std::vector<BYTE> Sorted(const BYTE* cards, const std::size_t n) {
 class CardProperty : public ::testing::TestWithParam<bool> {
 protected:
     // Checks one searched answer against its turn and hand.
-    void CheckAnswer(const CLandLogic& logic, const BYTE* hand, const BYTE n, const tagOutCardResult& turn,
-                     const tagOutCardResult& answer) {
+    void CheckAnswer(const CLandLogic& logic, const BYTE* hand, const BYTE n,
+                     const tagOutCardResult& turn, const tagOutCardResult& answer) {
         CardResultArray list;
         ASSERT_TRUE(logic.VerdictOutCard(answer.cbResultCard, answer.cbCardCount, turn.cbResultCard,
                                          turn.cbCardCount, turn.cbCardType, &list))
@@ -117,7 +118,8 @@ TEST_P(CardProperty, SearchedPlaysAreLegalAndHeld) {
         for (const auto& w : weak) {
             CardResultArray list;
             CLandLogic plain;
-            if (plain.GetCardType(w.data(), static_cast<BYTE>(w.size()), &list) == TYPE_INVALID) continue;
+            if (plain.GetCardType(w.data(), static_cast<BYTE>(w.size()), &list) == TYPE_INVALID)
+                continue;
             tagOutCardResult answer{};
             if (logic.SearchOutCard(deal.cbHand[0], deal.cbCount[0], &list[0], &answer)) {
                 turns.push_back(answer);
@@ -128,7 +130,8 @@ TEST_P(CardProperty, SearchedPlaysAreLegalAndHeld) {
             CardResultArray again;
             const BYTE type = logic.GetCardType(turn.cbResultCard, turn.cbCardCount, &again);
             if (type != TYPE_INVALID && IsBombType(turn.cbCardType) == IsBombType(type)) {
-                EXPECT_TRUE(logic.VerdictOutCard(turn.cbResultCard, turn.cbCardCount, nullptr, 0, 0, nullptr));
+                EXPECT_TRUE(logic.VerdictOutCard(turn.cbResultCard, turn.cbCardCount, nullptr, 0, 0,
+                                                 nullptr));
             }
             for (int p = 1; p < 3; ++p) {
                 tagOutCardResult answer{};
@@ -171,9 +174,10 @@ TEST_P(CardProperty, TypedPlaysRetypeToThemselves) {
         std::vector<BYTE> originals(typed.cbCardCount);
         logic.GetOriginalCard(typed.cbResultCard, typed.cbCardCount, originals.data());
         EXPECT_EQ(Sorted(originals.data(), originals.size()), Sorted(play, n));
-        EXPECT_FALSE(logic.CompareCard(typed.cbResultCard, typed.cbCardCount, type, typed.cbResultCard,
-                                       typed.cbCardCount, type));
-        EXPECT_TRUE(logic.VerdictOutCard(typed.cbResultCard, typed.cbCardCount, nullptr, 0, 0, nullptr));
+        EXPECT_FALSE(logic.CompareCard(typed.cbResultCard, typed.cbCardCount, type,
+                                       typed.cbResultCard, typed.cbCardCount, type));
+        EXPECT_TRUE(
+            logic.VerdictOutCard(typed.cbResultCard, typed.cbCardCount, nullptr, 0, 0, nullptr));
     }
     EXPECT_GT(nTyped, 1000);
 }
@@ -236,8 +240,8 @@ TEST_P(CardProperty, SearchFindsAnAnswerWhenOneExists) {
                 if (sub & (1u << i)) cards[m++] = hand[i];
             }
             if (m != turn.cbCardCount && m != 4 && m != 2) continue;
-            bExists = logic.VerdictOutCard(cards, m, turn.cbResultCard, turn.cbCardCount, turn.cbCardType,
-                                           nullptr);
+            bExists = logic.VerdictOutCard(cards, m, turn.cbResultCard, turn.cbCardCount,
+                                           turn.cbCardType, nullptr);
         }
         tagOutCardResult answer{};
         const bool bFound = logic.SearchOutCard(hand, kSmall, &turn, &answer);

@@ -7,7 +7,7 @@ namespace {
 struct SearchCase {
     const char* name;
     const char* wild;
-    const char* turn;    // "" for a lead
+    const char* turn;  // "" for a lead
     const char* hand;
     const char* answer;  // normalized answer, nullptr when there is none
     BYTE type;
@@ -29,8 +29,8 @@ TEST(CardSearch, SearchOutCardTable) {
          "A A A K*c K*d K 6 5", TYPE_THREE_LINE_TAKE_ONE},
         {"line that starts inside a broken run", "K", "3 4 5 6 7", "5 6 7 9 K", "9 8*d 7 6 5",
          TYPE_SINGLE_LINE},
-        {"no answer offers three wild 2s with the 5s", "J", "A A A Q Q", "J J J 5 5",
-         "5*h 5*c 5 5", TYPE_SOFT_BOMB},
+        {"no answer offers three wild 2s with the 5s", "J", "A A A Q Q", "J J J 5 5", "5*h 5*c 5 5",
+         TYPE_SOFT_BOMB},
         {"four wild cards alone are the wild bomb", "7", "9 9 9 9", "7 7 7 7", "7 7 7 7",
          TYPE_WILD_BOMB},
         {"rocket found with wild cards first", "7", "7 7 7 7", "7 SJ BJ 3", "BJ SJ", TYPE_ROCKET},
@@ -54,7 +54,8 @@ TEST(CardSearch, SearchOutCardTable) {
         tagOutCardResult turn{};
         if (*c.turn != '\0') turn = Turn(logic, c.turn);
         tagOutCardResult result{};
-        const bool found = logic.SearchOutCard(hand.data(), Count(hand), *c.turn ? &turn : nullptr, &result);
+        const bool found =
+            logic.SearchOutCard(hand.data(), Count(hand), *c.turn ? &turn : nullptr, &result);
         EXPECT_EQ(found, c.answer != nullptr) << c.name;
         if (!found || c.answer == nullptr) continue;
         EXPECT_EQ(Text(result), c.answer) << c.name;
@@ -86,7 +87,8 @@ TEST(CardSearch, VerdictTable) {
         {"soft on soft by rank", "9", "5 5 5 9", "6 6 9 9", true, TYPE_SOFT_BOMB},
         {"rocket on the wild bomb", "9", "9 9 9 9", "SJ BJ", true, TYPE_ROCKET},
         {"hard bomb on the wild bomb", "9", "9 9 9 9", "A A A A", false, 0},
-        {"wild cards read as the turn type", "9", "3 3 4 4 5 5", "6 6 7 7 9 8", true, TYPE_DOUBLE_LINE},
+        {"wild cards read as the turn type", "9", "3 3 4 4 5 5", "6 6 7 7 9 8", true,
+         TYPE_DOUBLE_LINE},
         {"wild cards alone are their own rank", "9", "8 8", "9 9", true, TYPE_PAIR},
         {"wild cards alone below the turn", "9", "10 10", "9 9", false, 0},
         {"wild four with singles takes no joker", "9", "3 3 3 3 4 5", "6 6 6 9 SJ 4", false, 0},
@@ -123,10 +125,10 @@ TEST(CardSearch, CompareOrder) {
     const tagOutCardResult single = Turn(logic, "2");
     for (std::size_t i = 0; i < plays.size(); ++i) {
         const tagOutCardResult& a = plays[i];
-        EXPECT_TRUE(logic.CompareCard(single.cbResultCard, 1, TYPE_SINGLE, a.cbResultCard, a.cbCardCount,
-                                      a.cbCardType));
-        EXPECT_FALSE(logic.CompareCard(a.cbResultCard, a.cbCardCount, a.cbCardType, single.cbResultCard,
-                                       1, TYPE_SINGLE));
+        EXPECT_TRUE(logic.CompareCard(single.cbResultCard, 1, TYPE_SINGLE, a.cbResultCard,
+                                      a.cbCardCount, a.cbCardType));
+        EXPECT_FALSE(logic.CompareCard(a.cbResultCard, a.cbCardCount, a.cbCardType,
+                                       single.cbResultCard, 1, TYPE_SINGLE));
         for (std::size_t j = 0; j < plays.size(); ++j) {
             const tagOutCardResult& b = plays[j];
             EXPECT_EQ(logic.CompareCard(a.cbResultCard, a.cbCardCount, a.cbCardType, b.cbResultCard,

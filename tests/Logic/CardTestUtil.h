@@ -16,9 +16,15 @@ inline std::vector<BYTE> Cards(const std::string& text) {
     return cards;
 }
 
-inline std::string Text(const BYTE* cards, const std::size_t n) { return cardtext::FormatCards(cards, n, false); }
-inline std::string Text(const tagOutCardResult& r) { return Text(r.cbResultCard, r.cbCardCount); }
-inline BYTE Count(const std::vector<BYTE>& v) { return static_cast<BYTE>(v.size()); }
+inline std::string Text(const BYTE* cards, const std::size_t n) {
+    return cardtext::FormatCards(cards, n, false);
+}
+inline std::string Text(const tagOutCardResult& r) {
+    return Text(r.cbResultCard, r.cbCardCount);
+}
+inline BYTE Count(const std::vector<BYTE>& v) {
+    return static_cast<BYTE>(v.size());
+}
 
 // The wild card of a rank given as text ("7"), or none for "".
 inline BYTE WildOf(const std::string& rank) {

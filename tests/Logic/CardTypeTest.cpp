@@ -5,7 +5,7 @@
 namespace {
 
 struct TypeCase {
-    const char* wild;   // rank of the wild card, "" for a classic hand
+    const char* wild;  // rank of the wild card, "" for a classic hand
     const char* cards;
     BYTE type;
     const char* normalized;  // expected normalized play, nullptr to skip
@@ -120,10 +120,14 @@ TEST(CardType, WildCardTestsByIndex) {
         {"K K K 5", 1, TYPE_THREE_TAKE_TWO, true, {2}},
         {"5", 3, TYPE_THREE_TAKE_ONE, true, {12, 12, 12}},  // wild cards can make a three of 2s
         {"5 6 7 8", 1, TYPE_SINGLE_LINE, true, {6}},        // 5-9: the wild 9 plays as itself
-        {"Q K A", 2, TYPE_SINGLE_LINE, true, {8, 7}},        // pushed below the Q
+        {"Q K A", 2, TYPE_SINGLE_LINE, true, {8, 7}},       // pushed below the Q
         {"5 5 5 5", 2, TYPE_FOUR_TAKE_SINGLES, true, {6, 6}},
         {"Q Q Q K K K", 2, TYPE_THREE_LINE_TAKE_ONE, true, {6, 6}},
-        {"5 5 5 6 6 6 2 2", 2, TYPE_THREE_LINE_TAKE_TWO, false, {}},  // no pair of 2s with wild cards
+        {"5 5 5 6 6 6 2 2",
+         2,
+         TYPE_THREE_LINE_TAKE_TWO,
+         false,
+         {}},                                                       // no pair of 2s with wild cards
         {"5 5 5 6 6 K K", 3, TYPE_THREE_LINE_TAKE_TWO, false, {}},  // no pair of wild cards alone
         {"5 5 5 6 6 K Q Q", 2, TYPE_THREE_LINE_TAKE_TWO, true, {10, 3}},
         {"", 4, TYPE_WILD_BOMB, true, {6, 6, 6, 6}},
