@@ -106,8 +106,14 @@ inline size_t CopyTextField(char* const pDest, const size_t nDestSize, const cha
     if (pDest == nullptr || nDestSize == 0) return 0;
     size_t nLen = 0;
     if (pSrc != nullptr) {
-        while (nLen < nSrcMax && nLen < nDestSize - 1 && pSrc[nLen] != '\0') ++nLen;
-        const bool bCut = nLen == nDestSize - 1 && nLen < nSrcMax && pSrc[nLen] != '\0';
+        bool bCut = false;
+        while (nLen < nSrcMax && pSrc[nLen] != '\0') {
+            if (nLen == nDestSize - 1) {
+                bCut = true;
+                break;
+            }
+            ++nLen;
+        }
         if (bCut && (static_cast<unsigned char>(pSrc[nLen]) & 0xC0) == 0x80) {
             // The cut falls inside a character: drop its leading bytes too.
             size_t nBack = nLen;
