@@ -6,6 +6,7 @@
 // the rest of the service only through ITableFrame. One object serves one table
 // for many hands.
 
+#include "Network/RoomCommands.h"
 #include "Server/CMD_Game.h"
 #include "Server/CServerLogic.h"
 #include "Server/ITableFrame.h"
@@ -21,11 +22,7 @@ inline constexpr uint32_t USER_EXTRA_NO_WINNER_MARK = 0x02;
 inline constexpr uint32_t PROP_TIMES_CARD_2 = 295;
 inline constexpr uint32_t PROP_TIMES_CARD_4 = 296;
 inline constexpr uint32_t PROP_TIMES_CARD_8 = 297;
-inline constexpr uint32_t PROP_CARD_COUNTER = 600;
-
-// Gifts the table sends between players.
-inline constexpr uint32_t GIFT_FLOWER = 138;
-inline constexpr uint32_t GIFT_EGG = 169;
+// The card counter (PROP_CARD_COUNTER) and the gifts (GIFT_EGG, GIFT_FLOWER) are the room's.
 
 // Task ids of the table.
 inline constexpr uint8_t TASK_KIND_GAME = 1;

@@ -302,12 +302,12 @@ void CTableFrameSink::RandSendFlower(const uint16_t wBeatenUser, const uint16_t 
     const uint16_t wPartner = static_cast<uint16_t>(3 - m_wLandUser - wChairID);
     if (wBeatenUser == m_wLandUser) {
         if (lrand48() % 100 <= 29)
-            m_pITableFrame->SendFlower(wPartner, wChairID, GIFT_EGG, 1, true);
+            m_pITableFrame->SendFlower(wPartner, wChairID, GIFT_FLOWER, 1, true);
     } else if (wBeatenUser == wPartner) {
         if (lrand48() % 100 <= 29)
-            m_pITableFrame->SendFlower(wPartner, wChairID, GIFT_FLOWER, 1, true);
+            m_pITableFrame->SendFlower(wPartner, wChairID, GIFT_EGG, 1, true);
         if (lrand48() % 100 <= 29)
-            m_pITableFrame->SendFlower(m_wLandUser, wChairID, GIFT_EGG, 1, true);
+            m_pITableFrame->SendFlower(m_wLandUser, wChairID, GIFT_FLOWER, 1, true);
     }
 }
 

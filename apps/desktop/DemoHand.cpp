@@ -123,6 +123,16 @@ void DemoHand::listen() {
             grayRange(m_first, m_last);
         },
         [this](const engine::Touch&) {
+            std::vector<uint8_t> swept;
+            for (const auto& view : m_views)
+                if (view->isGray()) swept.push_back(view->card());
+            const std::vector<uint8_t> line = m_onSwipe ? m_onSwipe(swept) : std::vector<uint8_t>{};
+            if (!line.empty()) {
+                normalAll();
+                m_first = m_last = -1;
+                raiseCards(line, true);
+                return;
+            }
             bool any = false;
             for (const auto& view : m_views) {
                 if (!view->isGray()) continue;

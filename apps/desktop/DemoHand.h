@@ -28,6 +28,10 @@ public:
 
     // Told after every change of the raised cards.
     void setChoiceHandler(std::function<void()> fn) { m_onChoice = std::move(fn); }
+    // Asked when a swipe ends, with the cards it passed over: the cards to raise in place of
+    // flipping them, or empty to flip them.
+    using SwipeFn = std::function<std::vector<uint8_t>(const std::vector<uint8_t>& swept)>;
+    void setSwipeHandler(SwipeFn fn) { m_onSwipe = std::move(fn); }
 
     // Lays the cards out left to right, all lowered. Counts outside 1-20 clear the hand.
     void show(const std::vector<uint8_t>& cards);
@@ -55,6 +59,7 @@ private:
     int m_first = -1;
     int m_last = -1;
     std::function<void()> m_onChoice;
+    SwipeFn m_onSwipe;
 };
 
 }  // namespace desktop

@@ -31,6 +31,9 @@ void DemoTableScene::build(std::string* error) {
 
     m_hand = DemoHand::create();
     m_hand->setChoiceHandler([this] { showChoice(); });
+    m_hand->setSwipeHandler([this](const std::vector<uint8_t>& swept) {
+        return m_hint.swipeLine(swept, m_hand->raisedCards());
+    });
     engine::Node* const panel = root->find("HandCardPanel");
     (panel != nullptr ? panel : root.get())->addChild(m_hand);
 

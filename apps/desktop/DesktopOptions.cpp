@@ -26,6 +26,7 @@ const char* DesktopOptions::usage() {
            "  --seed S           seed of the dealt hand (default 1)\n"
            "  --size WxH         window size in pixels (default 1280x800)\n"
            "  --tap X,Y          tap the design point X,Y after the first frame (may repeat)\n"
+           "  --swipe X1,Y1,X2,Y2  swipe between two design points after the taps (may repeat)\n"
            "  --res DIR          also look for resources in DIR (may repeat)\n"
            "  --help             this text\n"
            "In the window: the mouse picks cards, Escape quits.\n";
@@ -75,6 +76,20 @@ bool DesktopOptions::parse(const int argc, const char* const* argv, DesktopOptio
                 !number(at.substr(comma + 1).c_str(), 0, 800, y))
                 return fail("--tap needs X,Y inside 1280 x 800");
             out.taps.emplace_back(static_cast<float>(x), static_cast<float>(y));
+            ++i;
+        } else if (arg == "--swipe") {
+            std::string rest = value != nullptr ? value : "";
+            long v[4] = {0, 0, 0, 0};
+            bool ok = true;
+            for (int k = 0; k < 4 && ok; ++k) {
+                const size_t comma = k < 3 ? rest.find(',') : rest.size();
+                ok = comma != std::string::npos &&
+                     number(rest.substr(0, comma).c_str(), 0, k % 2 == 0 ? 1280 : 800, v[k]);
+                if (ok && k < 3) rest = rest.substr(comma + 1);
+            }
+            if (!ok) return fail("--swipe needs X1,Y1,X2,Y2 inside 1280 x 800");
+            out.swipes.push_back({{static_cast<float>(v[0]), static_cast<float>(v[1])},
+                                  {static_cast<float>(v[2]), static_cast<float>(v[3])}});
             ++i;
         } else if (arg == "--res") {
             if (value == nullptr || *value == '\0') return fail("--res needs a folder");

@@ -47,6 +47,11 @@ int TakeScreenshot(const desktop::DesktopOptions& options, engine::SdlDrawSink& 
     for (int i = 0; i < options.frames; ++i) {
         if (i == 1 || options.frames == 1) {
             for (const auto& [x, y] : options.taps) director.tap({x, y});
+            for (const auto& [from, to] : options.swipes) {
+                director.touchBegan({from.first, from.second});
+                director.touchMoved({to.first, to.second});
+                director.touchEnded({to.first, to.second});
+            }
         }
         if (i + 1 == options.frames) sink.requestScreenshot(options.screenshot);
         director.frame(kScreenshotFrameTime);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -140,26 +141,76 @@ TEST(ZevadScreenshot, CardsStandWhereTheLayoutPutsThemAndATapRaisesOne) {
     EXPECT_FALSE(differs(tappedLeft - kSpacing / 2, aboveRow)) << "not raised";
 }
 
-TEST(ZevadScreenshot, HintRaisesTheLeastLead) {
-    int panelX = 0, panelY = 0, hintX = 0, hintY = 0;
-    ASSERT_TRUE(LayoutPosition("HandCardPanel", panelX, panelY)) << kLayout;
-    ASSERT_TRUE(LayoutPosition("btnPrompt", hintX, hintY)) << kLayout;
-    const std::string shot = std::string(ZEVAD_BINARY_DIR) + "/zevad_hint_test.png";
+// Which of the 17 cards stand raised in a screenshot taken after the given actions.
+std::vector<bool> RaisedAfter(const std::string& name, const std::string& actions) {
+    int panelX = 0, panelY = 0;
+    EXPECT_TRUE(LayoutPosition("HandCardPanel", panelX, panelY)) << kLayout;
+    const std::string shot = std::string(ZEVAD_BINARY_DIR) + "/zevad_" + name + "_test.png";
     std::remove(shot.c_str());
-    ASSERT_EQ(RunZevad("--screenshot " + shot + " --frames 12 --seed 7 --tap " +
-                       std::to_string(hintX) + "," + std::to_string(hintY)),
-              0);
+    EXPECT_EQ(RunZevad("--screenshot " + shot + " --frames 12 " + actions), 0) << actions;
     const Png screen(shot);
     const Png felt(kFelt);
-    ASSERT_TRUE(screen.ok() && felt.ok());
-    auto raised = [&](const int card) {
-        const int x = panelX + kFirstX + card * kSpacing + kSpacing / 2;
-        const int y = panelY + kCardHeight + kRaise / 2;
-        return Distance(screen.at(x, y), felt.at(x, y)) > 60;
+    if (!screen.ok() || !felt.ok()) return {};
+    // In the band above the row only raised cards show. A raised card shows its face there
+    // and, at its left edge, its darker outline (a raised card to its left shows only face).
+    const int y = panelY + kCardHeight + kRaise / 2;
+    const auto brightness = [&](const int x) {
+        const Rgb p = screen.at(x, y);
+        return p.r + p.g + p.b;
     };
-    // The hand is sorted big to small: the least lead is the single card on the right.
-    EXPECT_TRUE(raised(kCards - 1));
-    for (int i = 0; i + 1 < kCards; ++i) EXPECT_FALSE(raised(i)) << "card " << i;
+    std::vector<bool> raised;
+    for (int card = 0; card < kCards; ++card) {
+        const int left = panelX + kFirstX + card * kSpacing;
+        const bool face = Distance(screen.at(left + 12, y), felt.at(left + 12, y)) > 60;
+        int edge = brightness(left + 12);
+        for (int x = left - 1; x <= left + 3; ++x) edge = std::min(edge, brightness(x));
+        raised.push_back(face && brightness(left + 12) - edge > 90);
+    }
+    return raised;
+}
+
+std::vector<bool> Only(const std::initializer_list<int> cards) {
+    std::vector<bool> out(kCards, false);
+    for (const int card : cards) out[static_cast<size_t>(card)] = true;
+    return out;
+}
+
+std::string HintTaps(const int presses) {
+    int x = 0, y = 0;
+    EXPECT_TRUE(LayoutPosition("btnPrompt", x, y)) << kLayout;
+    std::string out;
+    for (int i = 0; i < presses; ++i)
+        out += " --tap " + std::to_string(x) + "," + std::to_string(y);
+    return out;
+}
+
+// Seed 7 deals A A K Q J J 9 7 7 7 6 6 5 5 5 5 3, sorted big to small.
+TEST(ZevadScreenshot, HintStepsThroughTheLeastPlays) {
+    // The least lead is the single card on the right; the next press the least single that
+    // beats it without breaking a group (the 9).
+    EXPECT_EQ(RaisedAfter("hint", "--seed 7" + HintTaps(1)), Only({16}));
+    EXPECT_EQ(RaisedAfter("hint2", "--seed 7" + HintTaps(2)), Only({6}));
+}
+
+// Seed 1 deals b 2 2 A A A K Q Q T 9 7 6 5 5 4 3.
+TEST(ZevadScreenshot, SwipeRaisesTheLongestStraight) {
+    int panelX = 0, panelY = 0;
+    ASSERT_TRUE(LayoutPosition("HandCardPanel", panelX, panelY)) << kLayout;
+    const auto middle = [&](const int card) {
+        return std::to_string(panelX + kFirstX + card * kSpacing + kSpacing / 2) + "," +
+               std::to_string(panelY + 100);
+    };
+    // 9 7 6 5 5 4 3 make no play: the straight 3-7 is raised, with one of the 5s.
+    const std::vector<bool> line =
+        RaisedAfter("swipe", "--seed 1 --swipe " + middle(10) + "," + middle(16));
+    ASSERT_EQ(line.size(), static_cast<size_t>(kCards));
+    EXPECT_FALSE(line[10]) << "the 9 is not in the straight";
+    EXPECT_TRUE(line[11] && line[12] && line[15] && line[16]);
+    EXPECT_NE(line[13], line[14]) << "one 5";
+    for (int i = 0; i < 10; ++i) EXPECT_FALSE(line[static_cast<size_t>(i)]) << "card " << i;
+    // A swipe over cards without a straight flips them: K Q Q T are all raised.
+    EXPECT_EQ(RaisedAfter("swipe2", "--seed 1 --swipe " + middle(6) + "," + middle(9)),
+              Only({6, 7, 8, 9}));
 }
 
 TEST(ZevadScreenshot, CommandLine) {
@@ -168,8 +219,8 @@ TEST(ZevadScreenshot, CommandLine) {
         int status;
     };
     for (const Case& c : {Case{"--help", 0}, Case{"--frames 0 --screenshot x.png", 2},
-                          Case{"--seed", 2}, Case{"--tap 5000,1", 2}, Case{"--bogus", 2},
-                          Case{"--screenshot /nonexistent-dir/x.png", 1}})
+                          Case{"--seed", 2}, Case{"--tap 5000,1", 2}, Case{"--swipe 1,2,3", 2},
+                          Case{"--bogus", 2}, Case{"--screenshot /nonexistent-dir/x.png", 1}})
         EXPECT_EQ(RunZevad(c.arguments), c.status) << c.arguments;
 }
 
