@@ -157,9 +157,7 @@ TEST_F(Dealing, PreparedDealGivesTheRowsToTheChairs) {
             dealt.emplace_back(hands[r], hands[r] + 17);
             std::sort(dealt.back().begin(), dealt.back().end());
         }
-        std::sort(rows.begin(), rows.end());
-        std::sort(dealt.begin(), dealt.end());
-        EXPECT_EQ(rows, dealt);
+        EXPECT_TRUE(std::is_permutation(rows.begin(), rows.end(), dealt.begin(), dealt.end()));
         EXPECT_EQ(std::vector<uint8_t>(back, back + 3), (std::vector<uint8_t>{0x4F, 0x4E, 0x3D}));
     }
     // A deal that cannot be taken from the deck falls back to a normal deal.
