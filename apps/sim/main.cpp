@@ -241,12 +241,13 @@ void Report(const Options& options, const RunResult& run, const char* mode) {
             "{\"mode\":\"%s\",\"policy\":\"%s\",\"room\":\"%s\",\"seed\":%ld,\"hands\":%llu,"
             "\"seconds\":%.3f,\"hands_per_second\":%.1f,\"landlord_win_rate\":%.2f,"
             "\"springs\":%llu,\"average_multiple\":%.2f,\"player_coins\":%lld,"
-            "\"player_wins\":%llu,\"broken_hands\":%llu,\"stalled\":%s,\"connection_broken\":%s}\n",
+            "\"player_wins\":%llu,\"broken_hands\":%llu,\"hand_mismatches\":%llu,\"stalled\":%s,\"connection_broken\":%s}\n",
             mode, SimPolicyName(options.policy), options.bClassic ? "classic" : "wild",
             options.lSeed, static_cast<unsigned long long>(s.qwHands), run.fSeconds, fRate,
             fLandlord, static_cast<unsigned long long>(s.qwSprings), fMultiple,
             static_cast<long long>(s.lPlayerCoins), static_cast<unsigned long long>(s.qwPlayerWins),
-            static_cast<unsigned long long>(s.qwBroken), run.bStalled ? "true" : "false",
+            static_cast<unsigned long long>(s.qwBroken),
+            static_cast<unsigned long long>(s.qwHandMismatches), run.bStalled ? "true" : "false",
             run.bBroken ? "true" : "false");
         return;
     }
@@ -262,6 +263,7 @@ void Report(const Options& options, const RunResult& run, const char* mode) {
                 static_cast<unsigned long long>(s.qwPlayerWins));
     std::printf("  broken checks    %llu%s%s\n", static_cast<unsigned long long>(s.qwBroken),
                 s.strFirstFault.empty() ? "" : " - first: ", s.strFirstFault.c_str());
+    std::printf("  hand mismatches  %llu\n", static_cast<unsigned long long>(s.qwHandMismatches));
     if (run.bStalled) std::printf("  STALLED: the table stopped sending\n");
     if (run.bBroken) std::printf("  the connection broke\n");
 }

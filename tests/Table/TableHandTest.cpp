@@ -180,10 +180,13 @@ TEST_F(TableGame, ScriptedHandSendsEveryRecordFieldByField) {
                 std::vector<uint8_t>(play.cbResultCard, play.cbResultCard + play.cbCardCount));
             EXPECT_EQ(+out.wNextUser, last ? INVALID_CHAIR : (c + 1) % 3);
             EXPECT_EQ(out.cbTimeLeft, last ? 0 : (play.cbCardType == TYPE_ROCKET ? 3 : 30));
-            if (!last) EXPECT_EQ(+out.dwTotalMultiple, (chair == w ? 16u : 8u) << shift);
+            if (!last) {
+                EXPECT_EQ(+out.dwTotalMultiple, (chair == w ? 16u : 8u) << shift);
+            }
         }
-        if (!last)
+        if (!last) {
             EXPECT_EQ(LastTurnTimer(from).elapse, play.cbCardType == TYPE_ROCKET ? 3500u : 30500u);
+        }
     }
     ASSERT_EQ(h.Status(), GAME_STATUS_FREE);
 
