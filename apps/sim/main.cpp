@@ -241,7 +241,8 @@ void Report(const Options& options, const RunResult& run, const char* mode) {
             "{\"mode\":\"%s\",\"policy\":\"%s\",\"room\":\"%s\",\"seed\":%ld,\"hands\":%llu,"
             "\"seconds\":%.3f,\"hands_per_second\":%.1f,\"landlord_win_rate\":%.2f,"
             "\"springs\":%llu,\"average_multiple\":%.2f,\"player_coins\":%lld,"
-            "\"player_wins\":%llu,\"broken_hands\":%llu,\"hand_mismatches\":%llu,\"stalled\":%s,\"connection_broken\":%s}\n",
+            "\"player_wins\":%llu,\"broken_hands\":%llu,\"hand_mismatches\":%llu,\"stalled\":%s,"
+            "\"connection_broken\":%s}\n",
             mode, SimPolicyName(options.policy), options.bClassic ? "classic" : "wild",
             options.lSeed, static_cast<unsigned long long>(s.qwHands), run.fSeconds, fRate,
             fLandlord, static_cast<unsigned long long>(s.qwSprings), fMultiple,
