@@ -47,7 +47,8 @@ void PrintHelp() {
         "  --policy P         the player's chair: trustee (default), robot or least\n"
         "  --json             report as one JSON object\n"
         "  --verbose          a line per hand\n"
-        "  --settings FILE    the settings store to use (default: a temporary file)\n"
+        "  --settings FILE    the settings store to use (default: a temporary file, in\n"
+        "                     /dev/shm when there is one)\n"
         "  --server HOST:PORT play over TCP against a room server (real time)\n"
         "  --clients N        with --server: the load client, N scrambled connections\n"
         "  --seconds T        load run length (default 10)\n"
@@ -281,10 +282,13 @@ int main(int argc, char** argv) {
     // The settings store: the file given, or a temporary one removed at the end.
     std::string strTemp;
     if (options.strSettings.empty()) {
-        char szTemplate[] = "/tmp/zevad-sim-settings-XXXXXX";
-        const int fd = mkstemp(szTemplate);
+        // The store is written durably after every hand (one write and fsync); on a memory
+        // file system that costs nothing, on a disk it is most of the run's time.
+        const char* const pszDir = access("/dev/shm", W_OK | X_OK) == 0 ? "/dev/shm" : "/tmp";
+        std::string strTemplate = std::string(pszDir) + "/zevad-sim-settings-XXXXXX";
+        const int fd = mkstemp(strTemplate.data());
         if (fd >= 0) close(fd);
-        strTemp = szTemplate;
+        strTemp = strTemplate;
         options.strSettings = strTemp;
     }
     base::SettingsStore::SetSharedPath(options.strSettings);
