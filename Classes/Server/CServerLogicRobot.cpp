@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr uint16_t kNoChair = 0xFFFF;
 constexpr BYTE kValueKing = 13;
 constexpr BYTE kValueAce = 14;
 constexpr BYTE kValueNine = 9;
