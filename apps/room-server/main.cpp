@@ -194,7 +194,8 @@ public:
                                  strnlen(logon.szPassword, sizeof(logon.szPassword)));
         const uint32_t dwClaimed = logon.dwUserID;
         auto it = m_Orphans.find(dwClaimed);
-        if (it != m_Orphans.end() && SameDigest(it->second.strDigest, digest)) {
+        // An empty digest proves nothing: such a hand is never taken over.
+        if (it != m_Orphans.end() && !digest.empty() && SameDigest(it->second.strDigest, digest)) {
             std::shared_ptr<CRoomService> pRoom = std::move(it->second.pRoom);
             m_Orphans.erase(it);
             logon.dwUserID = pRoom->GetPlayerUserID();
@@ -209,7 +210,8 @@ public:
         std::shared_ptr<CRoomService> pRoom = connection.GetRoom();
         const bool bPlaying = pRoom != nullptr && pRoom->IsPlaying();
         pRoom = connection.Detach();
-        if (pRoom != nullptr && bPlaying && m_Options.nGraceSeconds > 0 && !m_bStopping) {
+        if (pRoom != nullptr && bPlaying && m_Options.nGraceSeconds > 0 && !m_bStopping &&
+            !connection.GetDigest().empty()) {
             // The same claimed id dropping twice keeps the newer hand.
             m_Orphans[connection.GetClaimedUserID()] =
                 Orphan{std::move(pRoom), connection.GetDigest(),

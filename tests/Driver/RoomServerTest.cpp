@@ -361,4 +361,27 @@ TEST(RoomServer, ReconnectionTakesOverTheDroppedHandOnlyWithTheSameDigest) {
     EXPECT_EQ(stranger.broken, 0);
 }
 
+TEST(RoomServer, AnEmptyDigestNeverTakesAHandOver) {
+    RoomServerProcess server;
+    ASSERT_TRUE(server.Start({"--time-scale", "10", "--grace-seconds", "120"}));
+    const auto own = GameSocket::ScramblerScope::Connection;
+    {
+        Player first(own);
+        first.trustee = false;
+        first.AddTableCommands();
+        ASSERT_TRUE(first.Connect(server.Port(), "9", ""));
+        ASSERT_TRUE(first.PumpUntil([&] { return first.Has(MAIN_GAME, SUB_S_SEND_CARD); }));
+        first.socket->close_socket();
+    }
+    Player second(own);
+    second.autoReady = false;
+    second.trustee = false;
+    second.AddTableCommands();
+    ASSERT_TRUE(second.Connect(server.Port(), "9", ""));
+    ASSERT_TRUE(second.PumpUntil([&] {
+        return Contains(second.statuses, USER_SEATED) || Contains(second.statuses, USER_PLAYING);
+    }));
+    EXPECT_FALSE(Contains(second.statuses, USER_PLAYING));
+}
+
 }  // namespace
