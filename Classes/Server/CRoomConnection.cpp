@@ -50,7 +50,10 @@ bool CRoomConnection::OnBytes(const uint8_t* pData, size_t dwSize) {
                 m_dwFilled = 0;
                 continue;
             }
-            if (!IsValidPacketSize(wPacketSize)) return false;
+            if (!IsValidPacketSize(wPacketSize)) {
+                m_bClosed = true;  // the stream is out of step for good
+                return false;
+            }
             if (wPacketSize > PACKET_HEAD_SIZE) continue;
         }
         const uint16_t wPacketSize = static_cast<uint16_t>(m_dwFilled);

@@ -15,7 +15,7 @@
 class CGameServiceFrame;
 class CGameServiceManager;
 
-class CRoomService : public ISingleManager {
+class CRoomService final : public ISingleManager {
 public:
     // Receives the room's messages to its player.
     using SendFn =

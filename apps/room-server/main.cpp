@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <asio.hpp>
 #include <chrono>
 #include <cstdio>
@@ -103,7 +104,7 @@ public:
     Session(Server& server, asio::ip::tcp::socket socket, uint64_t qwID);
     void Start();
     void Close();
-    void Tick(SteadyClock::time_point now, bool bKeepAlive);
+    void Tick(SteadyClock::time_point now);
     bool Closed() const { return m_bClosed; }
     uint64_t ID() const { return m_qwID; }
 
@@ -120,6 +121,8 @@ private:
     size_t m_dwQueued = 0;
     uint8_t m_cbRead[4096];
     SteadyClock::time_point m_LastRecv = SteadyClock::now();
+    SteadyClock::time_point m_NextKeepAlive;
+    SteadyClock::time_point m_LastUpdate = m_LastRecv;
     bool m_bClosed = false;
 };
 
@@ -163,7 +166,6 @@ public:
     void Run() {
         m_Start = SteadyClock::now();
         m_LastTick = m_Start;
-        m_LastKeepAlive = m_Start;
         m_Signals.async_wait([this](const asio::error_code&, int sig) {
             std::fprintf(stderr, "room-server: signal %d, stopping\n", sig);
             Stop();
@@ -192,7 +194,8 @@ public:
                                  strnlen(logon.szPassword, sizeof(logon.szPassword)));
         const uint32_t dwClaimed = logon.dwUserID;
         auto it = m_Orphans.find(dwClaimed);
-        if (it != m_Orphans.end() && SameDigest(it->second.strDigest, digest)) {
+        // An empty digest proves nothing: such a hand is never taken over.
+        if (it != m_Orphans.end() && !digest.empty() && SameDigest(it->second.strDigest, digest)) {
             std::shared_ptr<CRoomService> pRoom = std::move(it->second.pRoom);
             m_Orphans.erase(it);
             logon.dwUserID = pRoom->GetPlayerUserID();
@@ -207,7 +210,8 @@ public:
         std::shared_ptr<CRoomService> pRoom = connection.GetRoom();
         const bool bPlaying = pRoom != nullptr && pRoom->IsPlaying();
         pRoom = connection.Detach();
-        if (pRoom != nullptr && bPlaying && m_Options.nGraceSeconds > 0 && !m_bStopping) {
+        if (pRoom != nullptr && bPlaying && m_Options.nGraceSeconds > 0 && !m_bStopping &&
+            !connection.GetDigest().empty()) {
             // The same claimed id dropping twice keeps the newer hand.
             m_Orphans[connection.GetClaimedUserID()] =
                 Orphan{std::move(pRoom), connection.GetDigest(),
@@ -260,14 +264,16 @@ private:
         const float dt = std::chrono::duration<float>(now - m_LastTick).count() *
                          static_cast<float>(m_Options.fTimeScale);
         m_LastTick = now;
-        const bool bKeepAlive =
-            now - m_LastKeepAlive >= std::chrono::milliseconds(m_Options.nKeepAliveMs);
-        if (bKeepAlive) m_LastKeepAlive = now;
-        // Sessions may close during the tick: walk a copy.
-        std::vector<std::shared_ptr<Session>> sessions;
-        sessions.reserve(m_Sessions.size());
-        for (auto& [id, session] : m_Sessions) sessions.push_back(session);
-        for (auto& session : sessions) session->Tick(now, bKeepAlive);
+        // The rooms are updated in slices, each its own handler, so that reads and writes
+        // of other connections are served between them instead of waiting for all rooms.
+        // Sessions may close meanwhile: the slices walk a copy.
+        if (!m_bRoundPending) {
+            auto sessions = std::make_shared<std::vector<std::shared_ptr<Session>>>();
+            sessions->reserve(m_Sessions.size());
+            for (auto& [id, session] : m_Sessions) sessions->push_back(session);
+            m_bRoundPending = true;
+            UpdateSlice(std::move(sessions), 0);
+        }
         for (auto it = m_Orphans.begin(); it != m_Orphans.end();) {
             if (now >= it->second.deadline) {
                 it = m_Orphans.erase(it);
@@ -276,8 +282,6 @@ private:
                 ++it;
             }
         }
-        (void)dt;
-        m_fLastDt = dt;
         if (m_Options.nMaxSeconds > 0 &&
             now - m_Start >= std::chrono::seconds(m_Options.nMaxSeconds)) {
             std::fprintf(stderr, "room-server: time limit reached\n");
@@ -285,10 +289,23 @@ private:
         }
     }
 
-public:
-    float LastDt() const { return m_fLastDt; }
+    static constexpr size_t kSliceSessions = 64;
 
-private:
+    void UpdateSlice(std::shared_ptr<std::vector<std::shared_ptr<Session>>> sessions,
+                     const size_t dwFrom) {
+        if (m_bStopping) return;
+        const auto now = SteadyClock::now();
+        const size_t dwTo = std::min(sessions->size(), dwFrom + kSliceSessions);
+        for (size_t i = dwFrom; i < dwTo; ++i) (*sessions)[i]->Tick(now);
+        if (dwTo >= sessions->size()) {
+            m_bRoundPending = false;
+            return;
+        }
+        asio::post(m_Io, [this, sessions = std::move(sessions), dwTo]() mutable {
+            UpdateSlice(std::move(sessions), dwTo);
+        });
+    }
+
     Options m_Options;
     asio::io_context m_Io;
     asio::ip::tcp::acceptor m_Acceptor;
@@ -298,16 +315,22 @@ private:
     tagGameServiceOption m_Option{};
     std::map<uint64_t, std::shared_ptr<Session>> m_Sessions;
     std::map<uint32_t, Orphan> m_Orphans;
-    SteadyClock::time_point m_Start, m_LastTick, m_LastKeepAlive;
+    SteadyClock::time_point m_Start, m_LastTick;
     uint64_t m_qwNextID = 0;
     uint64_t m_qwRefused = 0;
     uint64_t m_qwReconnects = 0;
-    float m_fLastDt = 0;
+    bool m_bRoundPending = false;
     bool m_bStopping = false;
 };
 
 Session::Session(Server& server, asio::ip::tcp::socket socket, const uint64_t qwID)
     : m_Server(server), m_Socket(std::move(socket)), m_qwID(qwID) {
+    // Each connection keeps its own keep-alive phase, so that thousands of them do not all
+    // send (and get answered) in the same tick.
+    const int nPeriodMs = server.Opts().nKeepAliveMs;
+    const uint64_t qwPhase = (qwID * 2654435761u) % 1000;
+    m_NextKeepAlive = m_LastRecv + std::chrono::milliseconds(
+                                       nPeriodMs + static_cast<int>(qwPhase * nPeriodMs / 1000));
     m_pConnection = std::make_unique<CRoomConnection>(
         [this](const uint8_t* d, size_t n) { return Write(d, n); },
         [this](CMD_GR_LogonByUserID& logon) { return m_Server.RoomFor(logon); });
@@ -329,11 +352,18 @@ void Session::Close() {
     m_Server.OnClosed(m_qwID, *m_pConnection);
 }
 
-void Session::Tick(const SteadyClock::time_point now, const bool bKeepAlive) {
+void Session::Tick(const SteadyClock::time_point now) {
     if (m_bClosed) return;
     if (now - m_LastRecv > std::chrono::seconds(m_Server.Opts().nIdleSeconds)) return Close();
-    if (bKeepAlive) m_pConnection->SendKeepAlive(1);
-    if (m_pConnection->GetRoom() != nullptr) m_pConnection->GetRoom()->Update(m_Server.LastDt());
+    if (now >= m_NextKeepAlive) {
+        m_NextKeepAlive = now + std::chrono::milliseconds(m_Server.Opts().nKeepAliveMs);
+        m_pConnection->SendKeepAlive(1);
+    }
+    // Each room advances by the time since its own last update.
+    const float dt = std::chrono::duration<float>(now - m_LastUpdate).count() *
+                     static_cast<float>(m_Server.Opts().fTimeScale);
+    m_LastUpdate = now;
+    if (m_pConnection->GetRoom() != nullptr) m_pConnection->GetRoom()->Update(dt);
 }
 
 bool Session::Write(const uint8_t* const pData, const size_t dwSize) {
@@ -382,9 +412,14 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "zevad-room-server: bad arguments (try --help)\n");
         return 2;
     }
-    char szSettings[] = "/tmp/zevad-room-settings-XXXXXX";
-    const int fd = mkstemp(szSettings);
+    // The rooms' throw-away settings store is written durably at every hand end, on the
+    // event-loop thread: on a memory file system that costs nothing, on a disk every fsync
+    // holds up every connection.
+    const char* const pszDir = access("/dev/shm", W_OK | X_OK) == 0 ? "/dev/shm" : "/tmp";
+    std::string strSettings = std::string(pszDir) + "/zevad-room-settings-XXXXXX";
+    const int fd = mkstemp(strSettings.data());
     if (fd >= 0) close(fd);
+    const char* const szSettings = strSettings.c_str();
     base::SettingsStore::SetSharedPath(szSettings);
     int nExit = 0;
     {
@@ -401,5 +436,6 @@ int main(int argc, char** argv) {
         }
     }
     std::remove(szSettings);
+    std::remove((strSettings + ".corrupt").c_str());
     return nExit;
 }

@@ -218,9 +218,17 @@ LoadResult RunLoad(const LoadOptions& options) {
 
     asio::steady_timer tick(io);
     const auto deadline = start + std::chrono::seconds(options.nSeconds);
-    std::function<void()> onTick = [&] {
+    // The connections' ticks run in slices, each its own handler, so that answers arriving
+    // meanwhile are read between slices and their round trips are not held up by the loop.
+    constexpr size_t kSlice = 64;
+    std::function<void(size_t)> tickSlice = [&](const size_t dwFrom) {
         const uint64_t qwNow = nowMs();
-        for (auto& connection : connections) connection->Tick(qwNow, options.nProbeMs);
+        const size_t dwTo = std::min(connections.size(), dwFrom + kSlice);
+        for (size_t i = dwFrom; i < dwTo; ++i) connections[i]->Tick(qwNow, options.nProbeMs);
+        if (dwTo < connections.size()) asio::post(io, [&tickSlice, dwTo] { tickSlice(dwTo); });
+    };
+    std::function<void()> onTick = [&] {
+        tickSlice(0);
         if (Clock::now() >= deadline) {
             for (auto& connection : connections) {
                 if (connection->Broken() || !connection->Connected()) ++result.nBroken;

@@ -148,6 +148,7 @@ void SimTableClient::OnGame(const uint16_t wSub, const uint8_t* const pData, con
             m_cbTurnType = 0;
             m_wTurnChair = INVALID_CHAIR_ID;
             m_nPlayedCount = 0;
+            m_qwMismatchesAtDeal = m_Stats.qwHandMismatches;
             if (m_Policy == SimPolicy::Trustee) {
                 const CMD_C_UserTrustee trustee{TRUST_SERVER};
                 m_fnSend(MAIN_GAME, SUB_C_USER_TRUSTEE, &trustee, sizeof(trustee));
@@ -231,20 +232,16 @@ void SimTableClient::OnGame(const uint16_t wSub, const uint8_t* const pData, con
 
 void SimTableClient::RemoveFromHand(const uint8_t* const pCards, const uint8_t cbCount) {
     for (uint8_t i = 0; i < cbCount; ++i) {
-        uint8_t cbCard = pCards[i];
-        // A wild card played as another rank leaves the hand as the wild card.
-        if ((cbCard & MASK_SUBSTITUTE) != 0) cbCard = 0xFF;
+        // A substitute leaves the hand as the wild card it stands for: the wild rank in the
+        // substitute's own colour (the table's reading keeps the colour of the card held).
+        const uint8_t cbHeld = m_Logic.GetOriginalCard(pCards[i]);
         bool bFound = false;
-        for (uint8_t j = 0; j < m_cbHandCount && !bFound; ++j) {
-            const bool bMatch =
-                cbCard == 0xFF
-                    ? ((m_cbHand[j] & MASK_VALUE) == (m_cbWild & MASK_VALUE) && m_cbWild != 0)
-                    : m_cbHand[j] == cbCard;
-            if (!bMatch) continue;
+        for (uint8_t j = 0; j < m_cbHandCount; ++j) {
+            if (m_cbHand[j] != cbHeld) continue;
             m_cbHand[j] = m_cbHand[--m_cbHandCount];
             bFound = true;
+            break;
         }
-        // The player's own view only; the table's record is what counts.
         if (!bFound) ++m_Stats.qwHandMismatches;
     }
 }
@@ -294,6 +291,20 @@ void SimTableClient::OnGameEnd(const uint8_t* const pData, const uint16_t wSize)
                           nMissing, nSubstitutes, m_cbWild);
             Fault(szText);
         }
+    }
+    // The player's own view of his hand followed every play: what he holds is what the
+    // table says is left in his chair.
+    if (m_Stats.qwHandMismatches != m_qwMismatchesAtDeal) {
+        Fault("the player's hand missed a card the table played");
+    } else if (m_wChair < LAND_PLAYER_COUNT && nLeft <= LAND_FULL_COUNT) {
+        int nFrom = 0;
+        for (uint16_t c = 0; c < m_wChair; ++c) nFrom += end.cbCardCount[c];
+        uint8_t cbLeft[256] = {};
+        for (int i = 0; i < end.cbCardCount[m_wChair] && nFrom + i < LAND_FULL_COUNT; ++i)
+            ++cbLeft[end.cbCardData[nFrom + i]];
+        bool bSame = end.cbCardCount[m_wChair] == m_cbHandCount;
+        for (uint8_t i = 0; i < m_cbHandCount && bSame; ++i) bSame = cbLeft[m_cbHand[i]]-- != 0;
+        if (!bSame) Fault("the player's hand differs from the cards the table left him");
     }
     int64_t lSum = 0;
     for (int32_t lScore : end.lGameScore) lSum += lScore;

@@ -24,7 +24,7 @@ struct SimStats {
     uint64_t qwPlayerWins = 0;
     int64_t lPlayerCoins = 0;
     uint64_t qwBroken = 0;          // hands whose checks failed
-    uint64_t qwHandMismatches = 0;  // plays the player's own hand view could not follow
+    uint64_t qwHandMismatches = 0;  // played cards the player's own hand view did not hold
     std::string strFirstFault;
 
     void Add(const SimStats& other);
@@ -94,6 +94,7 @@ private:
     uint16_t m_wTurnChair = INVALID_CHAIR_ID;
     uint8_t m_cbPlayed[LAND_FULL_COUNT] = {};
     int m_nPlayedCount = 0;
+    uint64_t m_qwMismatchesAtDeal = 0;
 
     SimStats m_Stats;
 };

@@ -47,7 +47,8 @@ void PrintHelp() {
         "  --policy P         the player's chair: trustee (default), robot or least\n"
         "  --json             report as one JSON object\n"
         "  --verbose          a line per hand\n"
-        "  --settings FILE    the settings store to use (default: a temporary file)\n"
+        "  --settings FILE    the settings store to use (default: a temporary file, in\n"
+        "                     /dev/shm when there is one)\n"
         "  --server HOST:PORT play over TCP against a room server (real time)\n"
         "  --clients N        with --server: the load client, N scrambled connections\n"
         "  --seconds T        load run length (default 10)\n"
@@ -241,12 +242,14 @@ void Report(const Options& options, const RunResult& run, const char* mode) {
             "{\"mode\":\"%s\",\"policy\":\"%s\",\"room\":\"%s\",\"seed\":%ld,\"hands\":%llu,"
             "\"seconds\":%.3f,\"hands_per_second\":%.1f,\"landlord_win_rate\":%.2f,"
             "\"springs\":%llu,\"average_multiple\":%.2f,\"player_coins\":%lld,"
-            "\"player_wins\":%llu,\"broken_hands\":%llu,\"stalled\":%s,\"connection_broken\":%s}\n",
+            "\"player_wins\":%llu,\"broken_hands\":%llu,\"hand_mismatches\":%llu,\"stalled\":%s,"
+            "\"connection_broken\":%s}\n",
             mode, SimPolicyName(options.policy), options.bClassic ? "classic" : "wild",
             options.lSeed, static_cast<unsigned long long>(s.qwHands), run.fSeconds, fRate,
             fLandlord, static_cast<unsigned long long>(s.qwSprings), fMultiple,
             static_cast<long long>(s.lPlayerCoins), static_cast<unsigned long long>(s.qwPlayerWins),
-            static_cast<unsigned long long>(s.qwBroken), run.bStalled ? "true" : "false",
+            static_cast<unsigned long long>(s.qwBroken),
+            static_cast<unsigned long long>(s.qwHandMismatches), run.bStalled ? "true" : "false",
             run.bBroken ? "true" : "false");
         return;
     }
@@ -262,6 +265,7 @@ void Report(const Options& options, const RunResult& run, const char* mode) {
                 static_cast<unsigned long long>(s.qwPlayerWins));
     std::printf("  broken checks    %llu%s%s\n", static_cast<unsigned long long>(s.qwBroken),
                 s.strFirstFault.empty() ? "" : " - first: ", s.strFirstFault.c_str());
+    std::printf("  hand mismatches  %llu\n", static_cast<unsigned long long>(s.qwHandMismatches));
     if (run.bStalled) std::printf("  STALLED: the table stopped sending\n");
     if (run.bBroken) std::printf("  the connection broke\n");
 }
@@ -278,10 +282,13 @@ int main(int argc, char** argv) {
     // The settings store: the file given, or a temporary one removed at the end.
     std::string strTemp;
     if (options.strSettings.empty()) {
-        char szTemplate[] = "/tmp/zevad-sim-settings-XXXXXX";
-        const int fd = mkstemp(szTemplate);
+        // The store is written durably after every hand (one write and fsync); on a memory
+        // file system that costs nothing, on a disk it is most of the run's time.
+        const char* const pszDir = access("/dev/shm", W_OK | X_OK) == 0 ? "/dev/shm" : "/tmp";
+        std::string strTemplate = std::string(pszDir) + "/zevad-sim-settings-XXXXXX";
+        const int fd = mkstemp(strTemplate.data());
         if (fd >= 0) close(fd);
-        strTemp = szTemplate;
+        strTemp = strTemplate;
         options.strSettings = strTemp;
     }
     base::SettingsStore::SetSharedPath(options.strSettings);

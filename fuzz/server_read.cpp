@@ -1,0 +1,234 @@
+// Bytes from client connections to the room server's read path (CRoomConnection::OnBytes):
+// well-scrambled packets of any command and body, raw bytes (bad heads, sizes, junk keys),
+// arbitrary splits of the stream, time passing with the robots playing, drops and
+// reconnections to a dropped hand. Everything the server writes back must be a packet that
+// the client can unscramble, within the size limits.
+//
+// Input: records [op][...]:
+//   op 0: packet   [main][sub][len lo][len hi][bytes...][split]  scrambled as the client does
+//   op 1: raw      [len][bytes...]                              fed as they are
+//   op 2: time     [frames]                                     100 ms steps, keep-alive
+//   op 3: drop     []                                           the connection closes
+//   op 4: logon    [user id][digest]                            a well-formed logon packet
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Base/Clock.h"
+#include "Base/SettingsStore.h"
+#include "Network/CPacketScrambler.h"
+#include "Network/RoomCommands.h"
+#include "Network/RoomPacket.h"
+#include "Server/CGameServiceManager.h"
+#include "Server/CRoomConnection.h"
+#include "Server/CRoomService.h"
+
+namespace {
+
+constexpr uint16_t kMains[] = {MAIN_KEEP_ALIVE, MAIN_LOGON, MAIN_USER,    MAIN_SERVER_INFO,
+                               MAIN_GAME,       MAIN_FRAME, MAIN_PRESENT, MAIN_MATCH};
+
+struct Reader {
+    const uint8_t* p;
+    size_t n;
+    bool Byte(uint8_t& out) {
+        if (n == 0) return false;
+        out = *p++;
+        --n;
+        return true;
+    }
+};
+
+class Harness {
+public:
+    Harness() {
+        CGameServiceManager manager;
+        manager.GetGameServiceAttrib(m_Attrib);
+        m_Option.wMaxConnect = 1;
+        m_Option.wRoomNumber = 105;
+        m_Option.wServiceType = 1;
+        m_Option.wTableCount = 1;
+        m_Option.lCellScore = 1;
+    }
+
+    void Run(Reader in) {
+        Open();
+        uint8_t op = 0;
+        while (in.Byte(op)) {
+            switch (op % 5) {
+                case 0:
+                    if (!Packet(in)) return Finish();
+                    break;
+                case 1:
+                    if (!Raw(in)) return Finish();
+                    break;
+                case 2:
+                    Time(in);
+                    break;
+                case 3:
+                    Close();
+                    Open();
+                    break;
+                case 4:
+                    if (!Logon(in)) return Finish();
+                    break;
+            }
+        }
+        Finish();
+    }
+
+private:
+    void Open() {
+        m_Client = CPacketScrambler(CPacketScrambler::Side::Client);
+        m_bClean = true;
+        m_pConnection = std::make_unique<CRoomConnection>(
+            [this](const uint8_t* d, size_t n) { return OnWrite(d, n); },
+            [this](CMD_GR_LogonByUserID& logon) { return RoomFor(logon); });
+    }
+
+    void Close() {
+        if (m_pConnection == nullptr) return;
+        std::shared_ptr<CRoomService> pRoom = m_pConnection->GetRoom();
+        const bool bPlaying = pRoom != nullptr && pRoom->IsPlaying();
+        pRoom = m_pConnection->Detach();
+        if (pRoom != nullptr && bPlaying) {
+            m_Orphans[m_pConnection->GetClaimedUserID()] = {std::move(pRoom),
+                                                            m_pConnection->GetDigest()};
+        }
+        m_pConnection.reset();
+    }
+
+    void Finish() {
+        Close();
+        m_Orphans.clear();
+    }
+
+    std::shared_ptr<CRoomService> RoomFor(CMD_GR_LogonByUserID& logon) {
+        const std::string digest(logon.szPassword,
+                                 strnlen(logon.szPassword, sizeof(logon.szPassword)));
+        auto it = m_Orphans.find(logon.dwUserID);
+        if (it != m_Orphans.end() && it->second.second == digest) {
+            std::shared_ptr<CRoomService> pRoom = std::move(it->second.first);
+            m_Orphans.erase(it);
+            logon.dwUserID = pRoom->GetPlayerUserID();
+            return pRoom;
+        }
+        auto pRoom = std::make_shared<CRoomService>(&m_Attrib, &m_Option);
+        return pRoom->IsStarted() ? pRoom : nullptr;
+    }
+
+    // What the server writes is a whole packet the client can read back.
+    bool OnWrite(const uint8_t* const pData, const size_t dwSize) {
+        if (dwSize < PACKET_HEAD_SIZE || dwSize > SOCKET_PACKET_SIZE) __builtin_trap();
+        if (static_cast<size_t>(pData[2] | (pData[3] << 8)) != dwSize) __builtin_trap();
+        if (!m_bClean) return true;
+        uint8_t cbBuffer[SOCKET_PACKET_SIZE + SCRAMBLE_SLACK] = {};
+        std::memcpy(cbBuffer, pData, dwSize);
+        const uint16_t wPlain =
+            m_Client.CrevasseBuffer(cbBuffer, static_cast<uint16_t>(dwSize), sizeof(cbBuffer));
+        if (wPlain == 0 || !CPacketScrambler::VerifyCheckCode(cbBuffer, wPlain)) __builtin_trap();
+        return true;
+    }
+
+    // Feeds bytes in two parts split at any point; false once the connection closed.
+    bool Feed(const uint8_t* const pData, const size_t dwSize, const size_t dwSplit) {
+        if (m_pConnection == nullptr) return false;
+        const size_t dwFirst = dwSplit < dwSize ? dwSplit : dwSize;
+        bool bOpen = m_pConnection->OnBytes(pData, dwFirst);
+        if (bOpen && dwSize > dwFirst)
+            bOpen = m_pConnection->OnBytes(pData + dwFirst, dwSize - dwFirst);
+        if (!bOpen) {
+            // Closed: a refused connection accepts nothing more.
+            if (m_pConnection->OnBytes(pData, dwSize)) __builtin_trap();
+            Close();
+            Open();
+        }
+        return true;
+    }
+
+    bool Send(const uint16_t wMain, const uint16_t wSub, const uint8_t* const pBody,
+              const uint16_t wBody, const size_t dwSplit) {
+        uint8_t cbBuffer[SOCKET_PACKET_SIZE + SCRAMBLE_SLACK] = {};
+        cbBuffer[4] = static_cast<uint8_t>(wMain);
+        cbBuffer[5] = static_cast<uint8_t>(wMain >> 8);
+        cbBuffer[6] = static_cast<uint8_t>(wSub);
+        cbBuffer[7] = static_cast<uint8_t>(wSub >> 8);
+        if (wBody > 0) std::memcpy(cbBuffer + PACKET_HEAD_SIZE, pBody, wBody);
+        const uint16_t wSize = m_Client.EncryptBuffer(
+            cbBuffer, static_cast<uint16_t>(PACKET_HEAD_SIZE + wBody), sizeof(cbBuffer));
+        if (wSize == 0) return true;  // too large for a first packet: nothing sent
+        return Feed(cbBuffer, wSize, dwSplit);
+    }
+
+    bool Packet(Reader& in) {
+        uint8_t cbMain = 0, cbSub = 0, cbLo = 0, cbHi = 0, cbSplit = 0;
+        if (!in.Byte(cbMain) || !in.Byte(cbSub) || !in.Byte(cbLo) || !in.Byte(cbHi)) return false;
+        const uint16_t wMain = cbMain < 0xF0 ? kMains[cbMain % 8] : cbMain;
+        size_t dwLen = static_cast<size_t>(cbLo | (cbHi << 8)) % (MAX_SEND_BODY_SIZE + 1);
+        if (dwLen > in.n) dwLen = in.n;
+        const uint8_t* const pBody = in.p;
+        in.p += dwLen;
+        in.n -= dwLen;
+        in.Byte(cbSplit);
+        return Send(wMain, cbSub, pBody, static_cast<uint16_t>(dwLen), cbSplit);
+    }
+
+    bool Raw(Reader& in) {
+        uint8_t cbLen = 0;
+        if (!in.Byte(cbLen)) return false;
+        const size_t dwLen = cbLen < in.n ? cbLen : in.n;
+        m_bClean = false;  // the client's scrambler no longer matches the server's
+        const uint8_t* const pData = in.p;
+        in.p += dwLen;
+        in.n -= dwLen;
+        return Feed(pData, dwLen, dwLen / 2);
+    }
+
+    void Time(Reader& in) {
+        uint8_t cbFrames = 0;
+        in.Byte(cbFrames);
+        for (uint8_t i = 0; i < cbFrames % 64 && m_pConnection != nullptr; ++i) {
+            base::Clock::AdvanceMs(100);
+            if (m_pConnection->GetRoom() != nullptr) m_pConnection->GetRoom()->Update(0.1f);
+            for (auto& [id, orphan] : m_Orphans) orphan.first->Update(0.1f);
+        }
+        if (m_pConnection != nullptr) m_pConnection->SendKeepAlive(base::Clock::NowMs() + 1);
+    }
+
+    bool Logon(Reader& in) {
+        uint8_t cbUser = 0, cbDigest = 0;
+        if (!in.Byte(cbUser) || !in.Byte(cbDigest)) return false;
+        const std::string digest(32, static_cast<char>('a' + cbDigest % 3));
+        const CMD_GR_LogonByUserID logon =
+            room::MakeLogon(0, 0, 0, cbUser % 4, cbDigest % 4 == 3 ? "" : digest.c_str());
+        return Send(MAIN_LOGON, SUB_GR_LOGON_USERID, reinterpret_cast<const uint8_t*>(&logon),
+                    sizeof(logon), cbUser);
+    }
+
+    tagGameServiceAttrib m_Attrib{};
+    tagGameServiceOption m_Option{};
+    CPacketScrambler m_Client{CPacketScrambler::Side::Client};
+    bool m_bClean = true;
+    std::unique_ptr<CRoomConnection> m_pConnection;
+    std::map<uint32_t, std::pair<std::shared_ptr<CRoomService>, std::string>> m_Orphans;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static const bool bReady = [] {
+        base::SettingsStore::SetSharedPath("/tmp/zevad-fuzz-server-settings.txt");
+        return true;
+    }();
+    (void)bReady;
+    base::Clock::UseManual(0, 1'700'000'000);
+    srand48(static_cast<long>(size));
+    static Harness harness;  // the rooms keep class-wide pointers to its attributes
+    harness.Run(Reader{data, size});
+    return 0;
+}

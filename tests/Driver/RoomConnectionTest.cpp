@@ -1,0 +1,156 @@
+// The room server's read path without a socket: framing, sizes from the wire, logon first,
+// and the keep-alive probe.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Base/Clock.h"
+#include "Base/SettingsStore.h"
+#include "Network/CPacketScrambler.h"
+#include "Network/RoomCommands.h"
+#include "Network/RoomPacket.h"
+#include "Server/CGameServiceManager.h"
+#include "Server/CRoomConnection.h"
+#include "Server/CRoomService.h"
+
+namespace {
+
+struct Sent {
+    uint16_t main;
+    uint16_t sub;
+};
+
+class RoomConnectionTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        base::Clock::UseManual(0, 1'700'000'000);
+        path = std::string(ZEVAD_BINARY_DIR) + "/driver-room-connection-settings.txt";
+        std::remove(path.c_str());
+        base::SettingsStore::SetSharedPath(path);
+        CGameServiceManager manager;
+        manager.GetGameServiceAttrib(attrib);
+        option.wMaxConnect = 1;
+        option.wRoomNumber = 105;
+        option.wServiceType = 1;
+        option.wTableCount = 1;
+        option.lCellScore = 1;
+        MakeConnection();
+    }
+    void MakeConnection() {
+        client.Reset();
+        connection = std::make_unique<CRoomConnection>(
+            [this](const uint8_t* d, size_t n) {
+                std::vector<uint8_t> packet(d, d + n);
+                packet.resize(SOCKET_PACKET_SIZE + SCRAMBLE_SLACK);
+                const uint16_t plain = client.CrevasseBuffer(
+                    packet.data(), static_cast<uint16_t>(n), static_cast<uint16_t>(packet.size()));
+                EXPECT_NE(plain, 0);
+                sent.push_back({static_cast<uint16_t>(packet[4] | (packet[5] << 8)),
+                                static_cast<uint16_t>(packet[6] | (packet[7] << 8))});
+                return true;
+            },
+            [this](CMD_GR_LogonByUserID&) {
+                ++rooms;
+                return std::make_shared<CRoomService>(&attrib, &option);
+            });
+    }
+    void TearDown() override {
+        connection.reset();
+        base::Clock::UseReal();
+        std::remove(path.c_str());
+    }
+
+    std::vector<uint8_t> Packet(const uint16_t main, const uint16_t sub, const void* body = nullptr,
+                                const uint16_t size = 0) {
+        std::vector<uint8_t> buffer(SOCKET_PACKET_SIZE + SCRAMBLE_SLACK);
+        buffer[4] = static_cast<uint8_t>(main);
+        buffer[5] = static_cast<uint8_t>(main >> 8);
+        buffer[6] = static_cast<uint8_t>(sub);
+        buffer[7] = static_cast<uint8_t>(sub >> 8);
+        if (size > 0) std::memcpy(buffer.data() + PACKET_HEAD_SIZE, body, size);
+        const uint16_t n = client.EncryptBuffer(buffer.data(), PACKET_HEAD_SIZE + size,
+                                                static_cast<uint16_t>(buffer.size()));
+        buffer.resize(n);
+        return buffer;
+    }
+    std::vector<uint8_t> Logon() {
+        const CMD_GR_LogonByUserID logon = room::MakeLogon(0, 0, 0, 7, "digest");
+        return Packet(MAIN_LOGON, SUB_GR_LOGON_USERID, &logon, sizeof(logon));
+    }
+    bool Has(const uint16_t main, const uint16_t sub) const {
+        for (const Sent& s : sent) {
+            if (s.main == main && s.sub == sub) return true;
+        }
+        return false;
+    }
+
+    std::string path;
+    tagGameServiceAttrib attrib{};
+    tagGameServiceOption option{};
+    CPacketScrambler client{CPacketScrambler::Side::Client};
+    std::unique_ptr<CRoomConnection> connection;
+    std::vector<Sent> sent;
+    int rooms = 0;
+};
+
+TEST_F(RoomConnectionTest, LogonSplitIntoSingleBytesIsAnswered) {
+    const std::vector<uint8_t> logon = Logon();
+    for (uint8_t byte : logon) ASSERT_TRUE(connection->OnBytes(&byte, 1));
+    EXPECT_EQ(rooms, 1);
+    EXPECT_TRUE(Has(MAIN_LOGON, SUB_GR_LOGON_SUCCESS));
+    EXPECT_TRUE(Has(MAIN_LOGON, SUB_GR_LOGON_FINISH));
+    EXPECT_EQ(connection->GetClaimedUserID(), 7u);
+}
+
+TEST_F(RoomConnectionTest, HeadSizesFromTheWire) {
+    struct Case {
+        const char* name;
+        uint16_t size;
+        bool accepted;
+    };
+    const Case cases[] = {{"size 1", 1, false},
+                          {"size 7", 7, false},
+                          {"size 8193", 8193, false},
+                          {"size 65535", 65535, false},
+                          {"size 0 is skipped", 0, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MakeConnection();
+        const uint8_t head[8] = {102, 0, static_cast<uint8_t>(c.size),
+                                 static_cast<uint8_t>(c.size >> 8)};
+        EXPECT_EQ(connection->OnBytes(head, sizeof(head)), c.accepted);
+        // A refused stream stays refused: the bytes after a bad head are never framed.
+        const std::vector<uint8_t> rest(9000, 0xEE);
+        EXPECT_EQ(connection->OnBytes(rest.data(), rest.size()), false);
+    }
+}
+
+TEST_F(RoomConnectionTest, AnythingBeforeTheLogonIsRefused) {
+    const std::vector<uint8_t> sit = Packet(MAIN_USER, SUB_GR_USER_AUTO_SIT_REQ);
+    EXPECT_FALSE(connection->OnBytes(sit.data(), sit.size()));
+    EXPECT_EQ(rooms, 0);
+    const std::vector<uint8_t> logon = Logon();
+    EXPECT_FALSE(connection->OnBytes(logon.data(), logon.size()));
+}
+
+TEST_F(RoomConnectionTest, AClientProbeIsAnsweredAndTheServerKeepAliveAnswerIsNot) {
+    const std::vector<uint8_t> logon = Logon();
+    ASSERT_TRUE(connection->OnBytes(logon.data(), logon.size()));
+    sent.clear();
+    const std::vector<uint8_t> probe = Packet(MAIN_KEEP_ALIVE, SUB_KEEP_ALIVE);
+    ASSERT_TRUE(connection->OnBytes(probe.data(), probe.size()));
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].main, MAIN_KEEP_ALIVE);
+
+    ASSERT_TRUE(connection->SendKeepAlive(5));
+    ASSERT_EQ(sent.size(), 2u);
+    const std::vector<uint8_t> answer = Packet(MAIN_KEEP_ALIVE, SUB_KEEP_ALIVE);
+    ASSERT_TRUE(connection->OnBytes(answer.data(), answer.size()));
+    EXPECT_EQ(sent.size(), 2u);  // an answer is never answered
+}
+
+}  // namespace
