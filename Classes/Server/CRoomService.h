@@ -22,7 +22,7 @@ public:
         std::function<bool(uint16_t wMain, uint16_t wSub, const void* pData, uint16_t wSize)>;
 
     CRoomService(tagGameServiceAttrib* pAttrib, tagGameServiceOption* pOption);
-    virtual ~CRoomService();
+    ~CRoomService();
     CRoomService(const CRoomService&) = delete;
     CRoomService& operator=(const CRoomService&) = delete;
 
