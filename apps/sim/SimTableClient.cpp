@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "Logic/CardText.h"
 #include "Network/RoomCommands.h"
 #include "Network/RoomPacket.h"
 #include "Network/RoomRecords.h"
@@ -75,6 +76,18 @@ SimTableClient::SimTableClient(const SimPolicy policy, SendFn send)
 bool SimTableClient::Logon(const uint32_t dwUserID, const char* const pszPassword) {
     const CMD_GR_LogonByUserID logon = room::MakeLogon(0, 0, 0, dwUserID, pszPassword);
     return m_fnSend(MAIN_LOGON, SUB_GR_LOGON_USERID, &logon, sizeof(logon));
+}
+
+void SimTableClient::Narrate(const std::string& line) const {
+    if (m_fnNarrate) m_fnNarrate(line);
+}
+
+// Seats as the player sees them: the right seat acts after him.
+std::string SimTableClient::Seat(const uint16_t wChair) const {
+    if (wChair == m_wChair) return "you";
+    if (m_wChair < LAND_PLAYER_COUNT && wChair == (m_wChair + 1) % LAND_PLAYER_COUNT)
+        return "right robot";
+    return "left robot";
 }
 
 void SimTableClient::Fault(const std::string& text) {
@@ -149,6 +162,12 @@ void SimTableClient::OnGame(const uint16_t wSub, const uint8_t* const pData, con
             m_wTurnChair = INVALID_CHAIR_ID;
             m_nPlayedCount = 0;
             m_qwMismatchesAtDeal = m_Stats.qwHandMismatches;
+            if (Narrating()) {
+                uint8_t cbSorted[LAND_MAX_COUNT];
+                std::memcpy(cbSorted, m_cbHand, m_cbHandCount);
+                m_Logic.SortCardList(cbSorted, m_cbHandCount, 0);
+                Narrate("deal: your hand " + cardtext::FormatCards(cbSorted, m_cbHandCount, true));
+            }
             if (m_Policy == SimPolicy::Trustee) {
                 const CMD_C_UserTrustee trustee{TRUST_SERVER};
                 m_fnSend(MAIN_GAME, SUB_C_USER_TRUSTEE, &trustee, sizeof(trustee));
@@ -157,14 +176,19 @@ void SimTableClient::OnGame(const uint16_t wSub, const uint8_t* const pData, con
         }
         case SUB_S_CALL_LORD: {
             CMD_S_CallLord call{};
-            if (ReadRecord(pData, wSize, sizeof(call), call) && call.wNextUser == m_wChair)
-                m_Pending = Pending::Call;
+            if (!ReadRecord(pData, wSize, sizeof(call), call)) return;
+            if (Narrating() && call.wCallUser < LAND_PLAYER_COUNT)
+                Narrate(Seat(call.wCallUser) + (call.cbCallLord != 0 ? ": call" : ": no call"));
+            if (call.wNextUser == m_wChair) m_Pending = Pending::Call;
             break;
         }
         case SUB_S_SNAG_LORD: {
             CMD_S_SnagLord snag{};
-            if (ReadRecord(pData, wSize, sizeof(snag), snag) && snag.wNextUser == m_wChair)
-                m_Pending = Pending::Snag;
+            if (!ReadRecord(pData, wSize, sizeof(snag), snag)) return;
+            if (Narrating() && snag.wSnagUser < LAND_PLAYER_COUNT)
+                Narrate(Seat(snag.wSnagUser) + (snag.cbSnagLord != 0 ? ": snag" : ": no snag") +
+                        ", multiple " + std::to_string(snag.dwTotalMultiple));
+            if (snag.wNextUser == m_wChair) m_Pending = Pending::Snag;
             break;
         }
         case SUB_S_BRIGHT_START: {
@@ -172,6 +196,10 @@ void SimTableClient::OnGame(const uint16_t wSub, const uint8_t* const pData, con
             if (!ReadRecord(pData, wSize, sizeof(start), start)) return;
             m_wLandlord = start.wLandUser;
             std::memcpy(m_cbBack, start.cbBackCard, sizeof(m_cbBack));
+            if (Narrating() && m_wLandlord < LAND_PLAYER_COUNT)
+                Narrate("landlord: " + Seat(m_wLandlord) + ", bottom cards " +
+                        cardtext::FormatCards(start.cbBackCard, LAND_BACK_COUNT, true) + " (x" +
+                        std::to_string(start.cbBackCardMultiple) + ")");
             if (m_wLandlord == m_wChair) {
                 for (uint8_t cbCard : start.cbBackCard) {
                     if (cbCard != 0 && m_cbHandCount < LAND_MAX_COUNT)
@@ -188,6 +216,12 @@ void SimTableClient::OnGame(const uint16_t wSub, const uint8_t* const pData, con
             if (!ReadRecord(pData, wSize, CMD_S_LORD_BRIGHT_CARD_HEAD, bright)) return;
             m_cbWild = bright.cbLaiZiCard;
             m_Logic.SetLaiZi(m_cbWild);
+            if (Narrating()) {
+                std::string line = Seat(m_wLandlord) +
+                                   (bright.cbBrightCard != 0 ? ": shows the hand" : ": keeps the hand hidden");
+                if (m_cbWild != 0) line += "; wild card " + cardtext::FormatCard(m_cbWild, false);
+                Narrate(line + ", multiple " + std::to_string(bright.dwTotalMultiple));
+            }
             m_Pending = m_wLandlord == m_wChair ? Pending::Play : Pending::None;
             break;
         }
@@ -205,6 +239,10 @@ void SimTableClient::OnGame(const uint16_t wSub, const uint8_t* const pData, con
                 ++m_nPlayedCount;
             }
             if (out.wOutCardUser == m_wChair) RemoveFromHand(out.cbCardData, out.cbCardCount);
+            if (Narrating() && out.wOutCardUser < LAND_PLAYER_COUNT)
+                Narrate("  " + Seat(out.wOutCardUser) + ": " +
+                        cardtext::FormatCards(out.cbCardData, out.cbCardCount, false) + "  (" +
+                        cardtext::TypeName(out.cbCardType) + ")");
             std::memcpy(m_cbTurnCards, out.cbCardData, out.cbCardCount);
             m_cbTurnCount = out.cbCardCount;
             m_cbTurnType = out.cbCardType;
@@ -215,6 +253,8 @@ void SimTableClient::OnGame(const uint16_t wSub, const uint8_t* const pData, con
         case SUB_S_PASS_CARD: {
             CMD_S_PassCard pass{};
             if (!ReadRecord(pData, wSize, sizeof(pass), pass)) return;
+            if (Narrating() && pass.wPassUser < LAND_PLAYER_COUNT)
+                Narrate("  " + Seat(pass.wPassUser) + ": pass");
             if (pass.cbNewTurn != 0) {
                 m_cbTurnCount = 0;
                 m_cbTurnType = 0;

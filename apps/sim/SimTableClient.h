@@ -50,6 +50,8 @@ public:
     bool IsSeated() const { return m_wChair != INVALID_CHAIR_ID; }
     // A line per finished hand (for the readable demonstration).
     void SetHandReport(HandFn fn) { m_fnHand = std::move(fn); }
+    // The hand told as the player sees it (deal, bids, plays, result), line by line.
+    void SetNarration(HandFn fn) { m_fnNarrate = std::move(fn); }
     // Every room message seen, in order (main << 16 | sub), when asked for.
     void SetTrace(std::function<void(uint16_t, uint16_t)> fn) { m_fnTrace = std::move(fn); }
 
@@ -64,10 +66,14 @@ private:
     void RemoveFromHand(const uint8_t* pCards, uint8_t cbCount);
     void Fault(const std::string& text);
     void SendReadyLater(uint64_t qwDelayMs);
+    bool Narrating() const { return static_cast<bool>(m_fnNarrate); }
+    void Narrate(const std::string& line) const;
+    std::string Seat(uint16_t wChair) const;
 
     SimPolicy m_Policy;
     SendFn m_fnSend;
     HandFn m_fnHand;
+    HandFn m_fnNarrate;
     std::function<void(uint16_t, uint16_t)> m_fnTrace;
     CServerLogic m_Logic;
 

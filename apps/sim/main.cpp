@@ -29,6 +29,7 @@ struct Options {
     bool bClassic = false;
     bool bJson = false;
     bool bVerbose = false;
+    bool bShow = false;
     SimPolicy policy = SimPolicy::Trustee;
     std::string strSettings;
     std::string strServer;
@@ -47,6 +48,7 @@ void PrintHelp() {
         "  --policy P         the player's chair: trustee (default), robot or least\n"
         "  --json             report as one JSON object\n"
         "  --verbose          a line per hand\n"
+        "  --show             tell each hand as the player sees it (deal, bids, plays)\n"
         "  --settings FILE    the settings store to use (default: a temporary file, in\n"
         "                     /dev/shm when there is one)\n"
         "  --server HOST:PORT play over TCP against a room server (real time)\n"
@@ -55,7 +57,8 @@ void PrintHelp() {
         "  --probe-ms MS      load client keep-alive probe period (default 1000)\n"
         "  --help             this text\n"
         "\n"
-        "Without arguments it plays a short demonstration, hand by hand.\n"
+        "Without arguments it plays a short demonstration (policy robot) and tells each\n"
+        "hand.\n"
         "Exit status: 0 when every check held, 1 when one broke, 2 on bad arguments.\n");
 }
 
@@ -82,6 +85,8 @@ bool ParseArgs(const int argc, char** argv, Options& options) {
             options.bJson = true;
         } else if (arg == "--verbose") {
             options.bVerbose = true;
+        } else if (arg == "--show") {
+            options.bShow = true;
         } else if (arg == "--policy" && value(v)) {
             if (!ParseSimPolicy(v, options.policy)) return false;
         } else if (arg == "--settings" && value(v)) {
@@ -144,7 +149,8 @@ struct RunResult {
 };
 
 // Offline: the driver with virtual time, 100 ms per step (the robot pulse).
-RunResult RunOffline(const Options& options, const SimTableClient::HandFn& onHand) {
+RunResult RunOffline(const Options& options, const SimTableClient::HandFn& onHand,
+                     const SimTableClient::HandFn& onNarrate) {
     base::Clock::UseManual(0, 1'700'000'000 + options.lSeed);
     srand48(options.lSeed);
     RunResult result;
@@ -154,6 +160,7 @@ RunResult RunOffline(const Options& options, const SimTableClient::HandFn& onHan
         return manager.send_data(m, s, d, n);
     });
     client.SetHandReport(onHand);
+    if (onNarrate) client.SetNarration(onNarrate);
     if (std::getenv("ZEVAD_SIM_TRACE") != nullptr) {
         client.SetTrace([](uint16_t m, uint16_t s) { std::fprintf(stderr, "%u/%u\n", m, s); });
     }
@@ -192,7 +199,7 @@ bool SplitServer(const std::string& text, std::string& host, int& port) {
 
 // Over TCP through GameSocket, real time, pumped as the table scene pumps it.
 RunResult RunTcp(const Options& options, const std::string& host, const int port,
-                 const SimTableClient::HandFn& onHand) {
+                 const SimTableClient::HandFn& onHand, const SimTableClient::HandFn& onNarrate) {
     RunResult result;
     const auto start = std::chrono::steady_clock::now();
     GameSocket socket;
@@ -200,6 +207,7 @@ RunResult RunTcp(const Options& options, const std::string& host, const int port
         return socket.send_data(m, s, d, n);
     });
     client.SetHandReport(onHand);
+    if (onNarrate) client.SetNarration(onNarrate);
     SinkToClient sink(client);
     socket.setEventSink(&sink);
     AddTableCommands(socket);
@@ -277,7 +285,11 @@ int main(int argc, char** argv) {
     const bool bDemo = argc == 1;
     if (!ParseArgs(argc, argv, options)) return 2;
     if (!options.bHandsGiven) options.qwHands = bDemo ? 3 : 1000;
-    if (bDemo) options.bVerbose = true;
+    if (bDemo) {
+        // The demonstration: the player's chair plays like a robot, and each hand is told.
+        options.bVerbose = options.bShow = true;
+        options.policy = SimPolicy::Robot;
+    }
 
     // The settings store: the file given, or a temporary one removed at the end.
     std::string strTemp;
@@ -294,8 +306,11 @@ int main(int argc, char** argv) {
     base::SettingsStore::SetSharedPath(options.strSettings);
 
     const SimTableClient::HandFn onHand = [&](const std::string& line) {
-        if (options.bVerbose && !options.bJson) std::printf("%s\n", line.c_str());
+        if (options.bVerbose && !options.bJson) std::printf("%s\n\n", line.c_str());
     };
+    SimTableClient::HandFn onNarrate;
+    if (options.bShow && !options.bJson)
+        onNarrate = [](const std::string& line) { std::printf("%s\n", line.c_str()); };
     int nExit = 0;
     if (!options.strServer.empty()) {
         std::string host;
@@ -329,12 +344,12 @@ int main(int argc, char** argv) {
                         r.fP99Ms, r.fMaxMs);
             nExit = (r.stats.qwBroken != 0 || r.nBroken != 0 || r.nConnected == 0) ? 1 : 0;
         } else {
-            const RunResult run = RunTcp(options, host, port, onHand);
+            const RunResult run = RunTcp(options, host, port, onHand, onNarrate);
             Report(options, run, "tcp");
             nExit = (run.stats.qwBroken != 0 || run.bStalled || run.bBroken) ? 1 : 0;
         }
     } else {
-        const RunResult run = RunOffline(options, onHand);
+        const RunResult run = RunOffline(options, onHand, onNarrate);
         Report(options, run, bDemo ? "demonstration" : "offline");
         nExit = (run.stats.qwBroken != 0 || run.bStalled || run.bBroken) ? 1 : 0;
     }
