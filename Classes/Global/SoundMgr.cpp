@@ -194,5 +194,6 @@ void SoundMgr::doPlayEffect(const char* const name) {
 void SoundMgr::doShiftSceneModeSwitch(const AudioSwitchSceneMode mode) {
     if (mode == m_eSceneMode) return;
     m_eSceneMode = mode;
-    applyMusicVolume();
+    // Only the hall and the table have a music level of their own.
+    if (mode == AudioSwitchSceneModeHall || mode == AudioSwitchSceneModeTable) applyMusicVolume();
 }

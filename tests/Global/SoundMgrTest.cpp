@@ -130,6 +130,13 @@ TEST_F(SoundMgrTest, MusicIsSofterAtTheTable) {
     TakeCalls();
     sound->doShiftSceneModeSwitch(AudioSwitchSceneModeHall);  // no change, no call
     EXPECT_TRUE(TakeCalls().empty());
+    // Another mode is kept but has no music level of its own.
+    sound->doShiftSceneModeSwitch(AudioSwitchSceneModeTable);
+    TakeCalls();
+    sound->doShiftSceneModeSwitch(static_cast<AudioSwitchSceneMode>(3));
+    EXPECT_EQ(sound->GetSceneMode(), 3);
+    EXPECT_TRUE(TakeCalls().empty());
+    EXPECT_NEAR(m_player->musicVolume(), 0.49f, 1e-5);
 }
 
 TEST_F(SoundMgrTest, MutedManagerPlaysNothingAndUnmutingResumes) {
