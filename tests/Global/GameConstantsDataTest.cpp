@@ -399,16 +399,36 @@ TEST(GameConstantsDataFiles, ShippedFilesLoad) {
     EXPECT_EQ(data.getSignRewardVec().size(), 7u);
     EXPECT_EQ(data.getPropName(293), "免赔卡");
     EXPECT_EQ(data.getPropName(3), "金币");
-    // What the table and the gift bags buy is there; the switched-off items are not.
-    for (const char* action : {"GameBuy-TimeCard2", "GameBuy-TimeCard4", "GameBuy-TimeCard8"})
+    // Every purchase code the table, the lobby, the shop, the lottery and the gift
+    // bags ask for is there; the switched-off items are not.
+    for (const char* action :
+         {"GameBuy-NorGold", "GameBuy-VipGold", "GameBuy-TimeCard2", "GameBuy-TimeCard4",
+          "GameBuy-TimeCard8", "GameBuy-TimeCardBag2", "GameBuy-RecordTool24", "GameBuy-SendGift1"})
         EXPECT_TRUE(data.getGameBuyInfoByAction(action)) << action;
-    EXPECT_TRUE(data.getLobbyBuyInfoByAction("LobbyBuy-SurpriseBag"));
-    EXPECT_TRUE(data.getLobbyBuyInfoByAction("LobbyBuy-RichBag"));
+    for (const char* action :
+         {"LobbyBuy-NorGold", "LobbyBuy-VipGold", "LobbyBuy-Vip", "LobbyBuy-SurpriseBag",
+          "LobbyBuy-RichBag", "LobbyBuy-SendGift2", "LobbyBuy-SendGift3"})
+        EXPECT_TRUE(data.getLobbyBuyInfoByAction(action)) << action;
+    for (const char* action : {"DiamondShop-Vip1", "DiamondShop-Vip2", "DiamondShop-Vip3",
+                               "DiamondShop-Diamond6", "PropShop-TimeCard8"})
+        EXPECT_TRUE(data.getDiamondShopInfoByAction(action)) << action;
     EXPECT_FALSE(data.getLobbyBuyInfoByAction("LobbyBuy-HolidayBag"));
     EXPECT_FALSE(data.getGameBuyInfoByAction("GameBuy-StopLoss"));
     EXPECT_FALSE(data.getDiamondShopInfoByAction("DiamondShop-Diamond328"));
-    EXPECT_TRUE(data.getDiamondShopInfoByAction("DiamondShop-VipMonth"));
-    EXPECT_TRUE(data.getDiamondShopInfoByAction("PropShop-TimeCard8"));
+    // The shop's cards: no badge is the text "null", a bonus of diamonds is type 2,
+    // money buys diamonds (0) or an item (1), diamonds buy the gold and the props.
+    for (const char* group : {"DiamonShop", "GlodShop", "PropShop", "VipShop"}) {
+        for (const auto& item : data.getMap(group)) {
+            EXPECT_FALSE(item.strCornerRes.empty()) << item.strAction;
+            EXPECT_FALSE(item.strGoodsRes.empty()) << item.strAction;
+        }
+    }
+    for (const auto& item : data.getMap("DiamonShop"))
+        EXPECT_TRUE(item.nType == 2 && item.nPayFor == 0) << item.strAction;
+    for (const char* group : {"GlodShop", "PropShop"})
+        for (const auto& item : data.getMap(group))
+            EXPECT_TRUE(item.nType != 2 && item.nPayFor == 2) << item.strAction;
+    for (const auto& item : data.getMap("VipShop")) EXPECT_EQ(item.nPayFor, 1) << item.strAction;
     EXPECT_GT(data.getPayLimits().nSMS, 0);
     const auto bag = data.getActivityItemById(1);
     ASSERT_TRUE(bag);
