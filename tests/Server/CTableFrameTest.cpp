@@ -402,6 +402,14 @@ TEST_F(TableFrame, LongMessagesAreCut) {
     EXPECT_TRUE(table->SendGameMessage(nullptr, "hi", 2));
     EXPECT_EQ(service.Of("data", kMainFrame, 300).size(), 3u);
     EXPECT_FALSE(table->SendGameMessage(seated[0], nullptr, 2));
+
+    // A text to the whole table reaches a dropped user as well; one to him alone does not.
+    ASSERT_TRUE(seated[2]->SetUserStatus(USER_DROPPED));
+    service.calls.clear();
+    EXPECT_TRUE(table->SendRoomMessage(nullptr, "all", 2));
+    EXPECT_EQ(service.Of("data", 10, 100).size(), 3u);
+    EXPECT_FALSE(table->SendRoomMessage(seated[2], "one", 2));
+    EXPECT_EQ(service.Of("data", 10, 100).size(), 3u);
 }
 
 TEST_F(TableFrame, SendFlowerChecksChairsGiftAndCount) {
