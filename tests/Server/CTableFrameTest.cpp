@@ -567,4 +567,31 @@ TEST_F(TableFrame, InitFailsWithoutAGameOrWhenTheGameRefuses) {
     table = new CTableFrame();
 }
 
+TEST_F(TableFrame, ARoomThatStopsLeavesTheTablesOfOthersWorking) {
+    SeatThree();
+    // Another room starts its own table and then stops, clearing the class-wide values.
+    tagGameServiceAttrib otherAttrib = attrib;
+    otherAttrib.wChairCount = 2;
+    tagGameServiceOption otherOption = option;
+    doubles::RecordingServiceFrame otherService;
+    CTableFrame::ResetConfig();
+    CTableFrame* const other = new CTableFrame();
+    ASSERT_TRUE(other->InitTableFrame(
+        0, {static_cast<IUnknownEx*>(&otherService), &module, &otherAttrib, &otherOption}));
+    EXPECT_EQ(other->GetChairCount(), 2);
+    EXPECT_EQ(other->GetGameServiceOption(), &otherOption);
+    EXPECT_EQ(other->GetServerUserItem(2), nullptr);
+    other->Release();
+    CTableFrame::ResetConfig();
+
+    EXPECT_EQ(table->GetChairCount(), 3);
+    EXPECT_EQ(table->GetGameServiceOption(), &option);
+    EXPECT_EQ(table->GetServerUserItem(2), seated[2]);
+    service.calls.clear();
+    EXPECT_TRUE(table->SendTableData(2, 110));
+    ASSERT_TRUE(table->PerformStandUpAction(seated[2], false));
+    EXPECT_EQ(seated[2]->GetTableID(), INVALID_TABLE);
+    EXPECT_EQ(table->GetSitUserCount(), 2);
+}
+
 }  // namespace
