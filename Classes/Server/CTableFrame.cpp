@@ -312,8 +312,10 @@ bool CTableFrame::SendTextRecord(IServerUserItem* const pIServerUserItem, const 
         m_pTableServiceFrame->SendData(pIServerUserItem, wMainCmdID, wSubCmdID, cbBuffer, wSize);
         return true;
     }
+    // The whole table: every seated user, dropped ones too (the service frame skips
+    // users without a connection).
     for (uint16_t i = 0; i < m_wTableChairCount; ++i) {
-        if (IsReadyForData(m_pIUserItem[i]))
+        if (m_pIUserItem[i] != nullptr)
             m_pTableServiceFrame->SendData(m_pIUserItem[i], wMainCmdID, wSubCmdID, cbBuffer, wSize);
     }
     return true;

@@ -35,7 +35,7 @@ public:
     // ITableFrame
     bool IsNegativeForbidden() const override { return false; }
     uint16_t GetTableID() override { return m_wTableID; }
-    uint16_t GetChairCount() override { return m_wChairCount; }
+    uint16_t GetChairCount() override { return m_wTableChairCount; }
     uint32_t GetPlayTimeCount() override;
     int32_t GetCellScore() const override;
     uint16_t GetSitUserCount() const override { return m_wUserCount; }
@@ -45,7 +45,7 @@ public:
     float GetUserIncomeMultiple(IServerUserItem* pIServerUserItem) override;
     uint8_t GetGameStatus() override { return m_cbGameStatus; }
     void SetGameStatus(uint8_t cbGameStatus) override { m_cbGameStatus = cbGameStatus; }
-    tagGameServiceOption* GetGameServiceOption() override { return m_pGameServiceOption; }
+    tagGameServiceOption* GetGameServiceOption() override { return m_pTableOption; }
     bool SetGameTimer(uint32_t dwTimerID, uint32_t dwElapse, uint32_t dwRepeat,
                       uint32_t dwBindParameter) override;
     bool KillGameTimer(uint32_t dwTimerID) override;
@@ -124,7 +124,7 @@ public:
     ITableFrameSink* GetTableFrameSink() { return m_pITableFrameSink; }
 
 private:
-    bool IsValidChair(uint16_t wChairID) const { return wChairID < m_wChairCount; }
+    bool IsValidChair(uint16_t wChairID) const { return wChairID < m_wTableChairCount; }
     // The chair of a user seated at this table, or INVALID_CHAIR.
     uint16_t ChairOf(IServerUserItem* pIServerUserItem) const;
     static bool IsReadyForData(IServerUserItem* pIServerUserItem);

@@ -402,6 +402,14 @@ TEST_F(TableFrame, LongMessagesAreCut) {
     EXPECT_TRUE(table->SendGameMessage(nullptr, "hi", 2));
     EXPECT_EQ(service.Of("data", kMainFrame, 300).size(), 3u);
     EXPECT_FALSE(table->SendGameMessage(seated[0], nullptr, 2));
+
+    // A text to the whole table reaches a dropped user as well; one to him alone does not.
+    ASSERT_TRUE(seated[2]->SetUserStatus(USER_DROPPED));
+    service.calls.clear();
+    EXPECT_TRUE(table->SendRoomMessage(nullptr, "all", 2));
+    EXPECT_EQ(service.Of("data", 10, 100).size(), 3u);
+    EXPECT_FALSE(table->SendRoomMessage(seated[2], "one", 2));
+    EXPECT_EQ(service.Of("data", 10, 100).size(), 3u);
 }
 
 TEST_F(TableFrame, SendFlowerChecksChairsGiftAndCount) {
@@ -557,6 +565,33 @@ TEST_F(TableFrame, InitFailsWithoutAGameOrWhenTheGameRefuses) {
     table = nullptr;
     EXPECT_EQ(module.released, 2) << "every game made was released with its table";
     table = new CTableFrame();
+}
+
+TEST_F(TableFrame, ARoomThatStopsLeavesTheTablesOfOthersWorking) {
+    SeatThree();
+    // Another room starts its own table and then stops, clearing the class-wide values.
+    tagGameServiceAttrib otherAttrib = attrib;
+    otherAttrib.wChairCount = 2;
+    tagGameServiceOption otherOption = option;
+    doubles::RecordingServiceFrame otherService;
+    CTableFrame::ResetConfig();
+    CTableFrame* const other = new CTableFrame();
+    ASSERT_TRUE(other->InitTableFrame(
+        0, {static_cast<IUnknownEx*>(&otherService), &module, &otherAttrib, &otherOption}));
+    EXPECT_EQ(other->GetChairCount(), 2);
+    EXPECT_EQ(other->GetGameServiceOption(), &otherOption);
+    EXPECT_EQ(other->GetServerUserItem(2), nullptr);
+    other->Release();
+    CTableFrame::ResetConfig();
+
+    EXPECT_EQ(table->GetChairCount(), 3);
+    EXPECT_EQ(table->GetGameServiceOption(), &option);
+    EXPECT_EQ(table->GetServerUserItem(2), seated[2]);
+    service.calls.clear();
+    EXPECT_TRUE(table->SendTableData(2, 110));
+    ASSERT_TRUE(table->PerformStandUpAction(seated[2], false));
+    EXPECT_EQ(seated[2]->GetTableID(), INVALID_TABLE);
+    EXPECT_EQ(table->GetSitUserCount(), 2);
 }
 
 }  // namespace
