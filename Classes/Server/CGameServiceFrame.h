@@ -113,6 +113,8 @@ public:
 
     static constexpr const char* kNicknameKey = "UserNickname";
     static constexpr const char* kScoreKey = "UserScore";
+    // A stored score is a file value: bounded so that later additions cannot overflow.
+    static constexpr int64_t kMaxStoredScore = 1'000'000'000'000'000;
     static constexpr const char* kGenderKey = "UserGender";
     static constexpr const char* kAvatarKey = "UserAvatarID";
 

@@ -1,5 +1,6 @@
 // The room's user side: logon, user commands, seats, gifts and props.
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -9,6 +10,8 @@
 #include "Base/SettingsStore.h"
 #include "Network/RoomPacket.h"
 #include "Server/CGameServiceFrame.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -56,7 +59,8 @@ void CGameServiceFrame::FillNewUserData(tagServerUserData& UserData, const uint1
         } else {
             CopyTextField(UserData.szName, strName.c_str());
         }
-        lScore = store.GetInt(kScoreKey, 0);
+        lScore = std::clamp<int64_t>(store.GetInt(kScoreKey, 0), -kMaxStoredScore,
+                                     kMaxStoredScore);
         // Values from the store are bounded to what the records can hold.
         const int64_t lGender = store.GetInt(kGenderKey, 0);
         UserData.cbGender = lGender >= 0 && lGender <= 2 ? static_cast<uint8_t>(lGender) : 0;

@@ -136,6 +136,10 @@ INSTANTIATE_TEST_SUITE_P(
                       IdentityCase{"empty_name_is_kx_and_time", "", "5", 2, "kx1700000000", 5, 2},
                       IdentityCase{"missing_name_is_account", nullptr, nullptr, 0, "account", 0, 0},
                       IdentityCase{"bad_gender_and_score", "a", "lots", 9, "a", 0, 0},
+                      IdentityCase{"huge_score_is_bounded", "a", "9223372036854775807", 1, "a",
+                                   CGameServiceFrame::kMaxStoredScore, 1},
+                      IdentityCase{"huge_debt_is_bounded", "a", "-9223372036854775807", 1, "a",
+                                   -CGameServiceFrame::kMaxStoredScore, 1},
                       IdentityCase{"long_name_cut", "0123456789012345678901234567890123456789",
                                    "-7", 1, "01234567890123456789012345678901", -7, 1}),
     [](const auto& info) { return std::string(info.param.name); });
