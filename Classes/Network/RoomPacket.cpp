@@ -71,10 +71,11 @@ bool ReadSitRequest(const void* const pData, const size_t dwDataSize, CMD_GR_Use
     }
     const uint8_t cbPassLen =
         static_cast<const uint8_t*>(pData)[offsetof(CMD_GR_UserSitReq, cbPassLen)];
-    if (dwDataSize != kFixed + cbPassLen || cbPassLen >= LEN_TABLE_PASSWORD) return false;
+    if (dwDataSize != kFixed + cbPassLen) return false;
     out = CMD_GR_UserSitReq{};
     std::memcpy(&out, pData, dwDataSize);
-    out.szTablePass[cbPassLen] = '\0';
+    // A password that fills the whole field is cut to keep its terminator.
+    out.szTablePass[cbPassLen < LEN_TABLE_PASSWORD ? cbPassLen : LEN_TABLE_PASSWORD - 1] = '\0';
     return true;
 }
 

@@ -46,7 +46,8 @@ CMD_GR_LogonByUserID MakeLogon(uint8_t cbLogonFlag, uint32_t dwVersionCode, uint
 // A body of 45 bytes or less is refused; the password is terminated at offset 45.
 bool ReadLogon(const void* pData, size_t dwDataSize, CMD_GR_LogonByUserID& out);
 
-// Sit and look-on requests (2/1, 2/2): 5..38 bytes and exactly 5 + password length.
+// Sit and look-on requests (2/1, 2/2): 5..38 bytes and exactly 5 + password length; the
+// password read back is cut to 32 characters.
 uint16_t BuildSitRequest(CMD_GR_UserSitReq& out, uint16_t wTableID, uint16_t wChairID,
                          const char* pszPassword);
 bool ReadSitRequest(const void* pData, size_t dwDataSize, CMD_GR_UserSitReq& out);

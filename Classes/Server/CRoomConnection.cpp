@@ -77,9 +77,10 @@ bool CRoomConnection::OnPacket(const uint16_t wPacketSize) {
     const uint16_t wBodySize = static_cast<uint16_t>(wPlain - PACKET_HEAD_SIZE);
     if (wMain == MAIN_KEEP_ALIVE) {
         if (wSub != SUB_KEEP_ALIVE) return true;
-        if (m_qwKeepAliveSentUs != 0) {
-            // The answer to the server's keep-alive.
-            m_qwKeepAliveSentUs = 0;
+        if (m_dwKeepAlivesOwed > 0) {
+            // The answer to one of the server's keep-alives (a client that stalled answers
+            // several in a row; each is matched, so none is taken for a probe).
+            --m_dwKeepAlivesOwed;
             return true;
         }
         // A client's own probe is answered once (a probe of a client that answers every
@@ -134,8 +135,9 @@ bool CRoomConnection::SendPacket(const uint16_t wMain, const uint16_t wSub, cons
     return wSendSize != 0 && m_fnWrite && m_fnWrite(cbPacket, wSendSize);
 }
 
-bool CRoomConnection::SendKeepAlive(const uint64_t qwNowUs) {
+bool CRoomConnection::SendKeepAlive(uint64_t) {
     if (m_pRoom == nullptr) return true;  // the scrambler has no key before the first packet
-    m_qwKeepAliveSentUs = qwNowUs == 0 ? 1 : qwNowUs;
-    return SendPacket(MAIN_KEEP_ALIVE, SUB_KEEP_ALIVE, nullptr, 0);
+    if (!SendPacket(MAIN_KEEP_ALIVE, SUB_KEEP_ALIVE, nullptr, 0)) return false;
+    ++m_dwKeepAlivesOwed;
+    return true;
 }

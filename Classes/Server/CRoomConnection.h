@@ -55,6 +55,6 @@ private:
     uint32_t m_dwClaimedUserID = 0;
     std::string m_strDigest;
     uint64_t m_qwPackets = 0;
-    uint64_t m_qwKeepAliveSentUs = 0;
+    uint32_t m_dwKeepAlivesOwed = 0;  // keep-alives sent and not answered yet
     bool m_bClosed = false;
 };

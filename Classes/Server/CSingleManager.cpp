@@ -80,8 +80,8 @@ void* CSingleManager::QueryInterface(const _GUID& guid, const uint32_t) {
 // ---- Socket side ----
 
 int CSingleManager::call_socket(const char*, int) {
+    // Binding is all there is to connect: no reader, and the connect callback is not called.
     if (m_pGameServiceFrame == nullptr || !m_pGameServiceFrame->OnBind(0, 0)) return -1;
-    if (const ConnectCallback pfnConnect = getConnectCallback()) pfnConnect();
     return 0;
 }
 

@@ -76,7 +76,11 @@ TEST_F(OfflineHandTest, LogonSeatAndWholeHandInRoomOrder) {
     manager.setEventSink(&sink);
     EXPECT_EQ(manager.GetServiceOption().wRoomNumber, 105);
     EXPECT_EQ(manager.GetServiceOption().lCellScore, 1);
+    static int connects = 0;
+    connects = 0;
+    manager.setConnectCallback([] { ++connects; });
     ASSERT_EQ(manager.call_socket("ignored", 1), 0);
+    EXPECT_EQ(connects, 0);  // binding socket 0 is not a connection
     const CMD_GR_LogonByUserID logon = room::MakeLogon(1, 0, 0, 5, "pw");
     ASSERT_TRUE(manager.send_data(MAIN_LOGON, SUB_GR_LOGON_USERID, &logon, sizeof(logon)));
 

@@ -153,4 +153,21 @@ TEST_F(RoomConnectionTest, AClientProbeIsAnsweredAndTheServerKeepAliveAnswerIsNo
     EXPECT_EQ(sent.size(), 2u);  // an answer is never answered
 }
 
+TEST_F(RoomConnectionTest, AStalledClientAnsweringSeveralKeepAlivesStartsNoPingPong) {
+    const std::vector<uint8_t> logon = Logon();
+    ASSERT_TRUE(connection->OnBytes(logon.data(), logon.size()));
+    sent.clear();
+    // Two keep-alives wait in a client that is not pumping; it answers both when it resumes.
+    ASSERT_TRUE(connection->SendKeepAlive(5));
+    ASSERT_TRUE(connection->SendKeepAlive(6));
+    for (int i = 0; i < 2; ++i) {
+        const std::vector<uint8_t> answer = Packet(MAIN_KEEP_ALIVE, SUB_KEEP_ALIVE);
+        ASSERT_TRUE(connection->OnBytes(answer.data(), answer.size()));
+    }
+    EXPECT_EQ(sent.size(), 2u);  // neither answer was taken for a probe
+    const std::vector<uint8_t> probe = Packet(MAIN_KEEP_ALIVE, SUB_KEEP_ALIVE);
+    ASSERT_TRUE(connection->OnBytes(probe.data(), probe.size()));
+    EXPECT_EQ(sent.size(), 3u);
+}
+
 }  // namespace

@@ -164,11 +164,13 @@ TEST(NetworkSitRequest, SizeMustMatchThePasswordLength) {
         {"password of 3", {0, 0, 1, 0, 3, 'a', 'b', 'c'}, true},
         {"length says more than sent", {0, 0, 1, 0, 4, 'a', 'b', 'c'}, false},
         {"shorter than the fixed part", {0, 0, 1, 0}, false},
-        {"password of 33 leaves no terminator", std::vector<uint8_t>(38, 33), false},
+        {"password of 33 fills the 38 bytes", std::vector<uint8_t>(38, 33), true},
+        {"39 bytes", std::vector<uint8_t>(39, 34), false},
     };
     for (const Case& c : cases) {
         CMD_GR_UserSitReq out{};
         EXPECT_EQ(room::ReadSitRequest(c.body.data(), c.body.size(), out), c.ok) << c.name;
+        EXPECT_LT(std::strlen(out.szTablePass), LEN_TABLE_PASSWORD) << c.name;
     }
     CMD_GR_UserSitReq req{};
     const uint16_t wSize = room::BuildSitRequest(req, 0, 2, "pw");

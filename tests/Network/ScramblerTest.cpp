@@ -59,6 +59,128 @@ void RoundTrip(CPacketScrambler& client, CPacketScrambler& server, const uint16_
     EXPECT_EQ(0, std::memcmp(back.data() + 4, answer.data() + 4, wSize - 4u)) << "size " << wSize;
 }
 
+// The scrambling steps done literally, one pass each, as a second opinion on the wire bytes.
+struct ReferenceScrambler {
+    uint8_t cbSendRound = 0;
+    uint8_t cbRecvRound = 0;
+    uint32_t dwSendKey = 0;
+    uint32_t dwRecvKey = 0;
+    uint32_t dwSendCount = 0;
+
+    static uint32_t Key(const uint32_t w) {
+        return (uint32_t{scramble::SeedRandMap(static_cast<uint16_t>(w))} |
+                (uint32_t{scramble::SeedRandMap(static_cast<uint16_t>(w >> 16))} << 16)) ^
+               scramble::kKeyMask;
+    }
+
+    // Returns the bytes a client puts on the wire for the plain packet.
+    std::vector<uint8_t> Encrypt(std::vector<uint8_t> packet) {
+        const size_t n = packet.size();
+        packet.resize((n + 3) / 4 * 4, 0);
+        uint8_t cbSum = 0;
+        for (size_t i = 4; i < n; ++i) {
+            cbSum = static_cast<uint8_t>(cbSum + packet[i]);
+            packet[i] = scramble::kSendByteMap[static_cast<uint8_t>(packet[i] + cbSendRound)];
+            cbSendRound = static_cast<uint8_t>(cbSendRound + 3);
+        }
+        packet[0] = 102;
+        packet[1] = static_cast<uint8_t>(0x100 - cbSum);
+        packet[2] = static_cast<uint8_t>(n);
+        packet[3] = static_cast<uint8_t>(n >> 8);
+        const uint32_t dwFirst = (uint32_t{scramble::SeedRandMap(scramble::kKeySeed)} |
+                                  (uint32_t{scramble::SeedRandMap(0)} << 16)) ^
+                                 scramble::kKeyMask;
+        const bool bFirst = dwSendCount == 0;
+        if (bFirst) dwSendKey = dwRecvKey = dwFirst;
+        for (size_t i = 4; i < packet.size(); i += 4) {
+            uint32_t w = 0;
+            std::memcpy(&w, &packet[i], 4);
+            w ^= dwSendKey;
+            std::memcpy(&packet[i], &w, 4);
+            dwSendKey = Key(w);
+        }
+        packet.resize(n);
+        if (bFirst) {
+            uint8_t cbKey[4];
+            std::memcpy(cbKey, &dwFirst, 4);
+            packet.insert(packet.begin() + 8, cbKey, cbKey + 4);
+            packet[2] = static_cast<uint8_t>(n + 4);
+            packet[3] = static_cast<uint8_t>((n + 4) >> 8);
+        }
+        ++dwSendCount;
+        return packet;
+    }
+
+    // Unscrambles what a server sent (no key inside).
+    std::vector<uint8_t> Decrypt(std::vector<uint8_t> packet) {
+        const size_t n = packet.size();
+        const size_t padded = (n + 3) / 4 * 4;
+        packet.resize(padded, 0);
+        for (size_t i = 4; i < padded; i += 4) {
+            if (i + 4 == padded) {
+                for (size_t j = n; j < padded; ++j) {
+                    packet[j] = static_cast<uint8_t>(dwRecvKey >> (8 * (j - i)));
+                }
+            }
+            uint32_t w = 0;
+            std::memcpy(&w, &packet[i], 4);
+            const uint32_t next = Key(w);
+            w ^= dwRecvKey;
+            std::memcpy(&packet[i], &w, 4);
+            dwRecvKey = next;
+        }
+        packet.resize(n);
+        for (size_t i = 4; i < n; ++i) {
+            packet[i] = static_cast<uint8_t>(scramble::kRecvByteMap[packet[i]] - cbRecvRound);
+            cbRecvRound = static_cast<uint8_t>(cbRecvRound + 3);
+        }
+        return packet;
+    }
+};
+
+TEST(NetworkScrambler, WireBytesFollowTheStepsOneByOne) {
+    CPacketScrambler client(Side::Client);
+    CPacketScrambler server(Side::Server);
+    ReferenceScrambler reference;
+    std::mt19937 rng(23);
+    const uint16_t sizes[] = {8, 9, 10, 11, 12, 13, 46, 57, 146, 151, 1021, 4096, 8187, 8188};
+    for (const uint16_t wSize : sizes) {
+        std::vector<uint8_t> plain = MakePacket(wSize, 100, 3, rng);
+        plain.resize(wSize);
+        std::vector<uint8_t> buffer = MakePacket(wSize, 100, 3, rng);
+        std::memcpy(buffer.data(), plain.data(), wSize);
+        const uint16_t wSent = client.EncryptBuffer(buffer.data(), wSize, kBufferSize);
+        const std::vector<uint8_t> expected = reference.Encrypt(plain);
+        ASSERT_EQ(wSent, expected.size()) << "size " << wSize;
+        EXPECT_EQ(0, std::memcmp(buffer.data(), expected.data(), wSent)) << "size " << wSize;
+        EXPECT_EQ(client.GetSendXorKey(), reference.dwSendKey) << "size " << wSize;
+        EXPECT_EQ(client.GetSendRound(), reference.cbSendRound) << "size " << wSize;
+        ASSERT_EQ(server.CrevasseBuffer(buffer.data(), wSent, kBufferSize), wSize);
+
+        // The answer: the server scrambles, the literal steps unscramble.
+        std::vector<uint8_t> answer = MakePacket(wSize, 2, 100, rng);
+        answer.resize(wSize);
+        std::vector<uint8_t> wire(kBufferSize, 0);
+        std::memcpy(wire.data(), answer.data(), wSize);
+        ASSERT_EQ(server.EncryptBuffer(wire.data(), wSize, kBufferSize), wSize);
+        wire.resize(wSize);
+        const std::vector<uint8_t> decoded = reference.Decrypt(wire);
+        EXPECT_EQ(0, std::memcmp(decoded.data() + 4, answer.data() + 4, wSize - 4u))
+            << "size " << wSize;
+        EXPECT_EQ(server.GetSendXorKey(), reference.dwRecvKey) << "size " << wSize;
+    }
+}
+
+TEST(NetworkScrambler, GeneratorAndFirstKeyFollowTheirFormulas) {
+    for (const uint32_t x : {0u, 1u, 0x5EA7u, 0x8000u, 0xFFFFu}) {
+        EXPECT_EQ(scramble::SeedRandMap(static_cast<uint16_t>(x)),
+                  static_cast<uint16_t>((x * scramble::kGenMul + scramble::kGenAdd) >> 16));
+    }
+    EXPECT_EQ(scramble::kInitialKey, (uint32_t{scramble::SeedRandMap(scramble::kKeySeed)} |
+                                      (uint32_t{scramble::SeedRandMap(0)} << 16)) ^
+                                         scramble::kKeyMask);
+}
+
 TEST(NetworkScrambler, EverySizeRoundTripsBothWaysWithKeysInStep) {
     CPacketScrambler client(Side::Client);
     CPacketScrambler server(Side::Server);
