@@ -127,6 +127,65 @@ TEST_F(Settlement, TimesCardsAndSnagsMultiplyTheStake) {
     EXPECT_TRUE(h.game->IsUsePropEnable(h.seated[b], PROP_TIMES_CARD_2, 1, nullptr));
 }
 
+// Room multiple 2: the bottom cards (both jokers and a K: the rocket class, 4)
+// and a wild bottom card (2) multiply the stake; both are off below 2.
+TEST_F(Settlement, RoomMultipleTurnsOnBottomAndWildMultiples) {
+    struct Case {
+        const char* name;
+        uint16_t room;
+        uint8_t roomMultiple;
+        uint8_t wildValue;  // 0: classic
+        uint8_t type, backMultiple, wildMultiple;
+        uint32_t farmer;  // before showing
+    };
+    const Case cases[] = {
+        {"room multiple 1", 102, 1, 0, BACK_PLAIN, 1, 1, 1},
+        {"room multiple 2, classic", 102, 2, 0, BACK_ROCKET, 4, 1, 8},
+        {"room multiple 2, the K is wild", 105, 2, 0x0D, BACK_ROCKET, 4, 2, 16},
+        {"room multiple 2, another rank is wild", 105, 2, 0x05, BACK_ROCKET, 4, 1, 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        harness::Options o;
+        o.roomNumber = c.room;
+        Start(o);
+        CTableFrameSink::m_RoomConfig[2] = c.roomMultiple;
+        std::string text;
+        for (int r = 0; r < 3; ++r) text += DealRow(CLandLogic::m_cbCardData + 17 * r);
+        ASSERT_EQ(CServerLogic::ParseLandCard(text + "(end)\n"), 1u);
+        CTableFrameSink::m_cbUsePaiKuProbability = 100;
+        h.ReadyAll();
+        for (int t = 1; (h.game->GetLaiZiCard() & 0x0F) != c.wildValue; ++t) {
+            ASSERT_LT(t, 2000);
+            ASSERT_TRUE(h.table->DismissGame(nullptr));
+            base::Clock::UseManual(uint64_t(t) * 1000, 1'700'000'000 + t);
+            for (uint16_t i = 0; i < 3; ++i) h.table->PerformSitDownAction(i, h.seated[i], nullptr);
+            h.ReadyAll();
+        }
+        ASSERT_TRUE(h.Fire(TIMER_START_CALL));
+        land = h.game->GetCurrentUser();
+        ASSERT_TRUE(h.Call(land, true));
+        ASSERT_TRUE(h.Snag((land + 1) % 3, false));
+        const size_t from = h.service.calls.size();
+        ASSERT_TRUE(h.Snag((land + 2) % 3, false));
+        ASSERT_EQ(h.Status(), GAME_STATUS_BRIGHT);
+        for (uint16_t i = 0; i < 3; ++i) {
+            SCOPED_TRACE(i);
+            const auto start = As<CMD_S_BrightCardStart>(ToChair(from, SUB_S_BRIGHT_START, i));
+            EXPECT_EQ(start.cbBackCardType, c.type);
+            EXPECT_EQ(start.cbBackCardMultiple, c.backMultiple);
+            EXPECT_EQ(+start.dwTotalMultiple, i == land ? 2 * c.farmer : c.farmer);
+        }
+        const size_t shown = h.service.calls.size();
+        ASSERT_TRUE(h.Show(land, false));
+        const auto call = ToChair(shown, SUB_S_LORD_BRIGHT_CARD, (land + 1) % 3);
+        CMD_S_LordBrightCard bright{};
+        ASSERT_TRUE(ReadLordBrightCard(call.data.data(), uint16_t(call.data.size()), bright));
+        EXPECT_EQ(bright.cbLaiZiMultiple, c.wildMultiple);
+        EXPECT_EQ(+bright.dwTotalMultiple, c.farmer);
+    }
+}
+
 TEST_F(Settlement, PlayerLeavingTheGame) {
     struct Case {
         const char* name;
