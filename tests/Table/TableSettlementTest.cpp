@@ -260,7 +260,9 @@ TEST_F(Settlement, CapsAndRevenueWhenNegativeScoresAreForbidden) {
     struct Case {
         const char* name;
         int64_t landValue, poorValue;
-        int32_t land, poor, rich;  // scores in the common record
+        uint32_t richProp;  // a times card of the rich farmer, 0 for none
+        int32_t landRaw;
+        int32_t land, poor;  // scores written
         uint8_t landFlag, poorFlag;
         int32_t landSees[3], poorSees[3];  // land, poor farmer, rich farmer
     };
@@ -269,9 +271,10 @@ TEST_F(Settlement, CapsAndRevenueWhenNegativeScoresAreForbidden) {
         {"a poor farmer loses only what he has",
          100000,
          3,
+         0,
+         80,
          41,
          -3,
-         -40,
          0x61,
          0x0A,
          {41, -2, -39},
@@ -279,13 +282,26 @@ TEST_F(Settlement, CapsAndRevenueWhenNegativeScoresAreForbidden) {
         {"a poor landlord wins only what he has",
          20,
          100000,
+         0,
+         80,
          19,
-         -10,
          -10,
          0x71,
          0x02,
          {19, -10, -9},
          {20, -10, -10}},
+        // Stakes 40 and 160: the capped 20 splits 4 : 1 by the times factors.
+        {"a poor landlord against a times card",
+         20,
+         100000,
+         PROP_TIMES_CARD_4,
+         200,
+         19,
+         -4,
+         0x71,
+         0x02,
+         {19, -3, -16},
+         {20, -4, -16}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -298,12 +314,15 @@ TEST_F(Settlement, CapsAndRevenueWhenNegativeScoresAreForbidden) {
         const uint16_t poor = (land + 1) % 3, rich = (land + 2) % 3;
         h.seated[land]->GetUserScore()->lScore = c.landValue;
         h.seated[poor]->GetUserScore()->lScore = c.poorValue;
+        if (c.richProp != 0) {
+            ASSERT_TRUE(h.game->OnEventUsePropSuccessed(h.seated[rich], c.richProp, 1, nullptr));
+        }
         BidTo(land, false);
         const size_t from = h.service.calls.size();
         LandlordSprings();
         const CMD_S_GameEnd landView = EndTo(from, land);
         const CMD_S_GameEnd poorView = EndTo(from, poor);
-        EXPECT_EQ(+landView.lRawScore[land], 80);
+        EXPECT_EQ(+landView.lRawScore[land], c.landRaw);
         EXPECT_EQ(landView.cbResultFlag[land], c.landFlag);
         EXPECT_EQ(landView.cbResultFlag[poor], c.poorFlag);
         EXPECT_EQ(+landView.lGameScore[land], c.landSees[0]);
@@ -314,7 +333,6 @@ TEST_F(Settlement, CapsAndRevenueWhenNegativeScoresAreForbidden) {
         EXPECT_EQ(+poorView.lGameScore[rich], c.poorSees[2]);
         EXPECT_EQ(h.seated[land]->GetUserScore()->lScore, c.landValue + c.land);
         EXPECT_EQ(h.seated[poor]->GetUserScore()->lScore, c.poorValue + c.poor);
-        (void)c.rich;
     }
 }
 
