@@ -290,6 +290,18 @@ TEST_F(Settlement, CapsAndRevenueWhenNegativeScoresAreForbidden) {
          0x02,
          {19, -10, -9},
          {20, -10, -10}},
+        // 21 does not split evenly: the second farmer after the landlord takes q.
+        {"a poor landlord, an odd cap",
+         21,
+         100000,
+         0,
+         80,
+         20,
+         -11,
+         0x71,
+         0x02,
+         {20, -11, -9},
+         {21, -11, -10}},
         // Stakes 40 and 160: the capped 20 splits 4 : 1 by the times factors.
         {"a poor landlord against a times card",
          20,
