@@ -80,16 +80,21 @@ int HexDigit(const char c) {
 }
 
 // One row: exactly 17 hex values separated by commas and closed by ';', each a
-// deck card. False for anything else.
+// deck card, read as "%X" reads them (blanks before a value, an optional 0x,
+// leading zeros); whatever follows the ';' is not read. False for anything else.
 bool ParseLandCardRow(const std::string& line, BYTE (&cbRow)[NORMAL_HAND_COUNT]) {
     size_t nPos = 0;
     for (BYTE i = 0; i < NORMAL_HAND_COUNT; ++i) {
-        while (nPos < line.size() && line[nPos] == ' ') ++nPos;
+        while (nPos < line.size() && (line[nPos] == ' ' || line[nPos] == '\t')) ++nPos;
+        if (nPos + 2 < line.size() && line[nPos] == '0' &&
+            (line[nPos + 1] == 'x' || line[nPos + 1] == 'X') && HexDigit(line[nPos + 2]) >= 0)
+            nPos += 2;
         unsigned nValue = 0;
         size_t nDigits = 0;
         while (nPos < line.size() && HexDigit(line[nPos]) >= 0) {
             nValue = nValue * 16 + static_cast<unsigned>(HexDigit(line[nPos]));
-            if (++nDigits > 2) return false;
+            if (nValue > 0xFF) return false;
+            ++nDigits;
             ++nPos;
         }
         if (nDigits == 0) return false;
@@ -100,8 +105,7 @@ bool ParseLandCardRow(const std::string& line, BYTE (&cbRow)[NORMAL_HAND_COUNT])
         if (!IsDeckCard(static_cast<BYTE>(nValue))) return false;
         cbRow[i] = static_cast<BYTE>(nValue);
     }
-    while (nPos < line.size() && line[nPos] == ' ') ++nPos;
-    return nPos == line.size();
+    return true;
 }
 
 }  // namespace

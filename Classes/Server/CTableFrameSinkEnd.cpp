@@ -32,6 +32,15 @@ int64_t Magnitude(const int64_t lScore) {
     return lScore < 0 ? -lScore : lScore;
 }
 
+// a × b × c, held at the 64-bit limits instead of overflowing.
+int64_t SaturatedProduct(const int64_t a, const int64_t b, const int64_t c) {
+    int64_t ab = 0;
+    int64_t abc = 0;
+    if (!__builtin_mul_overflow(a, b, &ab) && !__builtin_mul_overflow(ab, c, &abc)) return abc;
+    const bool bNegative = ((a < 0) != (b < 0)) != (c < 0);
+    return bNegative ? std::numeric_limits<int64_t>::min() : std::numeric_limits<int64_t>::max();
+}
+
 uint8_t TimesFactor(const uint8_t cbTimes) {
     return cbTimes == 0 ? 1 : cbTimes;
 }
@@ -277,11 +286,11 @@ bool CTableFrameSink::OnGameEndUserLeft(const uint16_t wChairID) {
             if (!bLandKnown) {
                 lScore = -50 * k;
             } else {
-                lScore = (wChairID == m_wLandUser ? -8 : -4) * k * m;
+                lScore = SaturatedProduct(wChairID == m_wLandUser ? -8 : -4, k, m);
             }
         } else {
             GameEnd.cbResultFlag[i] = GAME_RESULT_DRAW;
-            lScore = (bLandKnown && i == m_wLandUser) ? 2 * k * m : (bLandKnown ? k * m : k);
+            lScore = !bLandKnown ? k : SaturatedProduct(i == m_wLandUser ? 2 : 1, k, m);
         }
         int64_t lRevenue = 0;
         if (bCapped) {

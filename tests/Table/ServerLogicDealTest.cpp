@@ -129,6 +129,31 @@ TEST_F(Dealing, PreparedDealFileKeepsOnlyWholeDeals) {
         {"garbage then a whole deal", "x,y;\n(end)\n" + Block(), 1},
         {"a line past 128 characters", std::string(200, ' ') + row + row + row + "(end)\n", 0},
         {"empty", "", 0},
+        {"values written with 0x and leading zeros",
+         [&] {
+             std::string prefixed;
+             for (int r = 0; r < 3; ++r) {
+                 for (int i = 0; i < 17; ++i) {
+                     char buf[12];
+                     std::snprintf(buf, sizeof(buf), i % 2 ? "0x%02X%c" : "\t00%X%c",
+                                   CLandLogic::m_cbCardData[17 * r + i], i == 16 ? ';' : ',');
+                     prefixed += buf;
+                 }
+                 prefixed += "\n";
+             }
+             return prefixed + "(end)\n";
+         }(),
+         1},
+        {"a note after the semicolon",
+         Row(CLandLogic::m_cbCardData) + Row(CLandLogic::m_cbCardData + 17) +
+             [] {
+                 std::string last = Row(CLandLogic::m_cbCardData + 34);
+                 last.pop_back();
+                 return last;
+             }() +
+             " third\n(end)\n",
+         1},
+        {"a value past a byte", "100," + row.substr(row.find(',') + 1) + row + row + "(end)\n", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

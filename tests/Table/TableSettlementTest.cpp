@@ -127,6 +127,65 @@ TEST_F(Settlement, TimesCardsAndSnagsMultiplyTheStake) {
     EXPECT_TRUE(h.game->IsUsePropEnable(h.seated[b], PROP_TIMES_CARD_2, 1, nullptr));
 }
 
+// Room multiple 2: the bottom cards (both jokers and a K: the rocket class, 4)
+// and a wild bottom card (2) multiply the stake; both are off below 2.
+TEST_F(Settlement, RoomMultipleTurnsOnBottomAndWildMultiples) {
+    struct Case {
+        const char* name;
+        uint16_t room;
+        uint8_t roomMultiple;
+        uint8_t wildValue;  // 0: classic
+        uint8_t type, backMultiple, wildMultiple;
+        uint32_t farmer;  // before showing
+    };
+    const Case cases[] = {
+        {"room multiple 1", 102, 1, 0, BACK_PLAIN, 1, 1, 1},
+        {"room multiple 2, classic", 102, 2, 0, BACK_ROCKET, 4, 1, 8},
+        {"room multiple 2, the K is wild", 105, 2, 0x0D, BACK_ROCKET, 4, 2, 16},
+        {"room multiple 2, another rank is wild", 105, 2, 0x05, BACK_ROCKET, 4, 1, 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        harness::Options o;
+        o.roomNumber = c.room;
+        Start(o);
+        CTableFrameSink::m_RoomConfig[2] = c.roomMultiple;
+        std::string text;
+        for (int r = 0; r < 3; ++r) text += DealRow(CLandLogic::m_cbCardData + 17 * r);
+        ASSERT_EQ(CServerLogic::ParseLandCard(text + "(end)\n"), 1u);
+        CTableFrameSink::m_cbUsePaiKuProbability = 100;
+        h.ReadyAll();
+        for (int t = 1; (h.game->GetLaiZiCard() & 0x0F) != c.wildValue; ++t) {
+            ASSERT_LT(t, 2000);
+            ASSERT_TRUE(h.table->DismissGame(nullptr));
+            base::Clock::UseManual(uint64_t(t) * 1000, 1'700'000'000 + t);
+            for (uint16_t i = 0; i < 3; ++i) h.table->PerformSitDownAction(i, h.seated[i], nullptr);
+            h.ReadyAll();
+        }
+        ASSERT_TRUE(h.Fire(TIMER_START_CALL));
+        land = h.game->GetCurrentUser();
+        ASSERT_TRUE(h.Call(land, true));
+        ASSERT_TRUE(h.Snag((land + 1) % 3, false));
+        const size_t from = h.service.calls.size();
+        ASSERT_TRUE(h.Snag((land + 2) % 3, false));
+        ASSERT_EQ(h.Status(), GAME_STATUS_BRIGHT);
+        for (uint16_t i = 0; i < 3; ++i) {
+            SCOPED_TRACE(i);
+            const auto start = As<CMD_S_BrightCardStart>(ToChair(from, SUB_S_BRIGHT_START, i));
+            EXPECT_EQ(start.cbBackCardType, c.type);
+            EXPECT_EQ(start.cbBackCardMultiple, c.backMultiple);
+            EXPECT_EQ(+start.dwTotalMultiple, i == land ? 2 * c.farmer : c.farmer);
+        }
+        const size_t shown = h.service.calls.size();
+        ASSERT_TRUE(h.Show(land, false));
+        const auto call = ToChair(shown, SUB_S_LORD_BRIGHT_CARD, (land + 1) % 3);
+        CMD_S_LordBrightCard bright{};
+        ASSERT_TRUE(ReadLordBrightCard(call.data.data(), uint16_t(call.data.size()), bright));
+        EXPECT_EQ(bright.cbLaiZiMultiple, c.wildMultiple);
+        EXPECT_EQ(+bright.dwTotalMultiple, c.farmer);
+    }
+}
+
 TEST_F(Settlement, PlayerLeavingTheGame) {
     struct Case {
         const char* name;
@@ -201,7 +260,9 @@ TEST_F(Settlement, CapsAndRevenueWhenNegativeScoresAreForbidden) {
     struct Case {
         const char* name;
         int64_t landValue, poorValue;
-        int32_t land, poor, rich;  // scores in the common record
+        uint32_t richProp;  // a times card of the rich farmer, 0 for none
+        int32_t landRaw;
+        int32_t land, poor;  // scores written
         uint8_t landFlag, poorFlag;
         int32_t landSees[3], poorSees[3];  // land, poor farmer, rich farmer
     };
@@ -210,9 +271,10 @@ TEST_F(Settlement, CapsAndRevenueWhenNegativeScoresAreForbidden) {
         {"a poor farmer loses only what he has",
          100000,
          3,
+         0,
+         80,
          41,
          -3,
-         -40,
          0x61,
          0x0A,
          {41, -2, -39},
@@ -220,13 +282,38 @@ TEST_F(Settlement, CapsAndRevenueWhenNegativeScoresAreForbidden) {
         {"a poor landlord wins only what he has",
          20,
          100000,
+         0,
+         80,
          19,
-         -10,
          -10,
          0x71,
          0x02,
          {19, -10, -9},
          {20, -10, -10}},
+        // 21 does not split evenly: the second farmer after the landlord takes q.
+        {"a poor landlord, an odd cap",
+         21,
+         100000,
+         0,
+         80,
+         20,
+         -11,
+         0x71,
+         0x02,
+         {20, -11, -9},
+         {21, -11, -10}},
+        // Stakes 40 and 160: the capped 20 splits 4 : 1 by the times factors.
+        {"a poor landlord against a times card",
+         20,
+         100000,
+         PROP_TIMES_CARD_4,
+         200,
+         19,
+         -4,
+         0x71,
+         0x02,
+         {19, -3, -16},
+         {20, -4, -16}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -239,12 +326,15 @@ TEST_F(Settlement, CapsAndRevenueWhenNegativeScoresAreForbidden) {
         const uint16_t poor = (land + 1) % 3, rich = (land + 2) % 3;
         h.seated[land]->GetUserScore()->lScore = c.landValue;
         h.seated[poor]->GetUserScore()->lScore = c.poorValue;
+        if (c.richProp != 0) {
+            ASSERT_TRUE(h.game->OnEventUsePropSuccessed(h.seated[rich], c.richProp, 1, nullptr));
+        }
         BidTo(land, false);
         const size_t from = h.service.calls.size();
         LandlordSprings();
         const CMD_S_GameEnd landView = EndTo(from, land);
         const CMD_S_GameEnd poorView = EndTo(from, poor);
-        EXPECT_EQ(+landView.lRawScore[land], 80);
+        EXPECT_EQ(+landView.lRawScore[land], c.landRaw);
         EXPECT_EQ(landView.cbResultFlag[land], c.landFlag);
         EXPECT_EQ(landView.cbResultFlag[poor], c.poorFlag);
         EXPECT_EQ(+landView.lGameScore[land], c.landSees[0]);
@@ -255,7 +345,6 @@ TEST_F(Settlement, CapsAndRevenueWhenNegativeScoresAreForbidden) {
         EXPECT_EQ(+poorView.lGameScore[rich], c.poorSees[2]);
         EXPECT_EQ(h.seated[land]->GetUserScore()->lScore, c.landValue + c.land);
         EXPECT_EQ(h.seated[poor]->GetUserScore()->lScore, c.poorValue + c.poor);
-        (void)c.rich;
     }
 }
 
