@@ -45,7 +45,9 @@ TEST(CardSearch, SearchOutCardTable) {
         {"double line", "", "3 3 4 4 5 5", "6 6 7 7 8 8 9", "8 8 7 7 6 6", TYPE_DOUBLE_LINE},
         {"lead: the lowest single", "", "", "K K 9 5 5 5 5", "9", TYPE_SINGLE},
         {"lead: the whole hand", "", "", "K K 5 5 5 5", "5 5 5 5 K K", TYPE_FOUR_TAKE_SINGLES},
-        {"lead: wild cards pair as themselves", "7", "", "7 7 5 5 5 5 9 9 9 9", "7 7", TYPE_PAIR},
+        {"lead: wild cards play as themselves", "7", "", "7 7 7 5 5 5 5", "7 7 7", TYPE_THREE},
+        {"lead: the four above a dropped four", "", "", "K 4 4 4 4 5 5 5 5", "5 5 5 5",
+         TYPE_HARD_BOMB},
     };
     for (const SearchCase& c : cases) {
         CLandLogic logic;
