@@ -318,9 +318,9 @@ bool CLandLogic::EnumTakeCards(const SplitCards& split, const BYTE cbTurnType,
             BYTE cbLeft = static_cast<BYTE>(split.cbWildCount - cbUsed);
             const int nMainRank = cbTurnType == TYPE_THREE_TAKE_ONE ? r : -1;
             if (SearchWings(*this, cbCounts, cbWingSize, cbWings, cbLeft, nMainRank, cbRanks + 1)) {
-                if (SetOutCardResult2(candidate, cbTurnType, split.cbNatural,
-                                      split.cbNaturalCount, split.cbWild, split.cbWildCount,
-                                      cbRanks, cbSizes, cbGroups) &&
+                if (SetOutCardResult2(candidate, cbTurnType, split.cbNatural, split.cbNaturalCount,
+                                      split.cbWild, split.cbWildCount, cbRanks, cbSizes,
+                                      cbGroups) &&
                     sink(candidate)) {
                     return true;
                 }
