@@ -260,6 +260,33 @@ bool CLandLogic::EnumLineCards(const SplitCards& split, const BYTE cbTurnType,
     return false;
 }
 
+namespace {
+
+// Wings as the plain search takes them: each group at the lowest suitable rank
+// (SearchSameCardByIndex from the 3, the wild cards left), consumed from the
+// counts. With nMainRank set (three with one), a single in the rank of the three
+// gives way to a single from the next rank up, without wild cards.
+bool SearchWings(const CLandLogic& logic, BYTE cbCounts[RANK_COUNT], const BYTE cbSize,
+                 const BYTE cbGroups, BYTE& cbWildLeft, const int nMainRank, BYTE cbRanks[]) {
+    for (BYTE g = 0; g < cbGroups; ++g) {
+        BYTE r = logic.SearchSameCardByIndex(cbCounts, cbSize, 0, cbWildLeft);
+        if (nMainRank >= 0 && r == nMainRank) {
+            r = logic.SearchSameCardByIndex(cbCounts, 1, static_cast<BYTE>(nMainRank + 1), 0);
+        }
+        if (r == INVALID_INDEX) return false;
+        const BYTE cbTake = cbCounts[r] < cbSize ? cbCounts[r] : cbSize;
+        cbCounts[r] = static_cast<BYTE>(cbCounts[r] - cbTake);
+        cbWildLeft = static_cast<BYTE>(cbWildLeft - (cbSize - cbTake));
+        cbRanks[g] = r;
+    }
+    return true;
+}
+
+}  // namespace
+
+// The first candidate is the plain search's own choice; when it finds none, the
+// search has no ordinary answer. Only once VerdictOutCard refuses a candidate do
+// other wings and other ranks come in.
 bool CLandLogic::EnumTakeCards(const SplitCards& split, const BYTE cbTurnType,
                                const BYTE cbTurnCount, const BYTE cbLowest,
                                const CandidateSink& sink) const {
@@ -275,14 +302,34 @@ bool CLandLogic::EnumTakeCards(const SplitCards& split, const BYTE cbTurnType,
     const BYTE cbFound =
         OrderSameRanks(split.cbIndex, cbMain, cbLowest, INDEX_TWO, split.cbWildCount, cbOrder);
     tagOutCardResult candidate;
+    bool bRefused = false;
     for (BYTE k = 0; k < cbFound; ++k) {
         const BYTE r = cbOrder[k];
         const BYTE c = split.cbIndex[r];
-        if (c == 0 && bPairWings) continue;  // a group of wild cards alone is read elsewhere
         const BYTE cbUsed = c >= cbMain ? 0 : static_cast<BYTE>(cbMain - c);
         if (cbUsed > split.cbWildCount) continue;
         BYTE cbRanks[3] = {r, 0, 0};
-        BYTE cbSizes[3] = {cbMain, cbWingSize, cbWingSize};
+        const BYTE cbSizes[3] = {cbMain, cbWingSize, cbWingSize};
+        const BYTE cbGroups = static_cast<BYTE>(1 + cbWings);
+        {
+            BYTE cbCounts[RANK_COUNT];
+            std::memcpy(cbCounts, split.cbIndex, RANK_COUNT);
+            cbCounts[r] = static_cast<BYTE>(c > cbMain ? c - cbMain : 0);
+            BYTE cbLeft = static_cast<BYTE>(split.cbWildCount - cbUsed);
+            const int nMainRank = cbTurnType == TYPE_THREE_TAKE_ONE ? r : -1;
+            if (SearchWings(*this, cbCounts, cbWingSize, cbWings, cbLeft, nMainRank, cbRanks + 1)) {
+                if (SetOutCardResult2(candidate, cbTurnType, split.cbNatural, split.cbNaturalCount,
+                                      split.cbWild, split.cbWildCount, cbRanks, cbSizes,
+                                      cbGroups) &&
+                    sink(candidate)) {
+                    return true;
+                }
+                bRefused = true;
+            } else if (!bRefused) {
+                return false;
+            }
+        }
+        if (c == 0 && bPairWings) continue;  // a group of wild cards alone is read elsewhere
         bool bPicked = false;
         for (int nTry = 0; nTry < 2 && !bPicked; ++nTry) {
             BYTE cbCounts[RANK_COUNT];
@@ -301,8 +348,7 @@ bool CLandLogic::EnumTakeCards(const SplitCards& split, const BYTE cbTurnType,
         }
         if (!bPicked) continue;
         if (SetOutCardResult2(candidate, cbTurnType, split.cbNatural, split.cbNaturalCount,
-                              split.cbWild, split.cbWildCount, cbRanks, cbSizes,
-                              static_cast<BYTE>(1 + cbWings)) &&
+                              split.cbWild, split.cbWildCount, cbRanks, cbSizes, cbGroups) &&
             sink(candidate)) {
             return true;
         }
@@ -323,24 +369,41 @@ bool CLandLogic::EnumPlaneCards(const SplitCards& split, const BYTE cbTurnType,
     for (int top = nFirstTop; top <= INDEX_ACE; ++top)
         nNeed[top] = LineNeed(split.cbIndex, 3, k, top);
     tagOutCardResult candidate;
+    bool bRefused = false;
     for (int w = 0; w <= split.cbWildCount; ++w) {
         for (int top = nFirstTop; top <= INDEX_ACE; ++top) {
             if (nNeed[top] != w) continue;
             BYTE cbRanks[12];
             BYTE cbSizes[12];
+            BYTE cbThreeCounts[RANK_COUNT];
+            std::memcpy(cbThreeCounts, split.cbIndex, RANK_COUNT);
             for (BYTE j = 0; j < k; ++j) {
                 cbRanks[j] = static_cast<BYTE>(top - j);
                 cbSizes[j] = 3;
                 cbSizes[k + j] = cbWingSize;
+                BYTE& c = cbThreeCounts[top - j];
+                c = static_cast<BYTE>(c > 3 ? c - 3 : 0);
+            }
+            {
+                BYTE cbCounts[RANK_COUNT];
+                std::memcpy(cbCounts, cbThreeCounts, RANK_COUNT);
+                BYTE cbLeft = static_cast<BYTE>(split.cbWildCount - w);
+                if (SearchWings(*this, cbCounts, cbWingSize, k, cbLeft, -1, cbRanks + k)) {
+                    if (SetOutCardResult2(candidate, cbTurnType, split.cbNatural,
+                                          split.cbNaturalCount, split.cbWild, split.cbWildCount,
+                                          cbRanks, cbSizes, static_cast<BYTE>(2 * k)) &&
+                        sink(candidate)) {
+                        return true;
+                    }
+                    bRefused = true;
+                } else if (!bRefused) {
+                    return false;
+                }
             }
             bool bPicked = false;
             for (int nTry = 0; nTry < 2 && !bPicked; ++nTry) {
                 BYTE cbCounts[RANK_COUNT];
-                std::memcpy(cbCounts, split.cbIndex, RANK_COUNT);
-                for (BYTE j = 0; j < k; ++j) {
-                    BYTE& c = cbCounts[top - j];
-                    c = static_cast<BYTE>(c > 3 ? c - 3 : 0);
-                }
+                std::memcpy(cbCounts, cbThreeCounts, RANK_COUNT);
                 BYTE cbLeft = static_cast<BYTE>(split.cbWildCount - w);
                 const bool bTwos = nTry == 0 && w == 0;
                 bool bWild = false, bJoker = false, bTwo = false;

@@ -131,27 +131,21 @@ bool CLandLogic::SearchOutCard(const BYTE cbHand[], const BYTE cbHandCount,
         std::memcpy(cbSorted, cbHand, cbHandCount);
         GetOriginalCard(cbSorted, cbHandCount, cbSorted);
         SortCardList(cbSorted, cbHandCount, SORT_BY_VALUE_WILD_FIRST);
-        // The lowest group that is no four; a four only when nothing else is left.
-        int nStart = cbHandCount;
+        // The lowest group; a four with more cards in front of it gives way to
+        // the next lowest group, whatever its size.
         int nChosen = -1;
         int nChosenSize = 0;
-        while (nStart > 0) {
+        int nStart = cbHandCount;
+        for (int nPass = 0; nPass < 2 && nStart > 0; ++nPass) {
             int nBegin = nStart - 1;
             while (nBegin > 0 &&
                    (cbSorted[nBegin - 1] & MASK_VALUE) == (cbSorted[nStart - 1] & MASK_VALUE) &&
                    IsLaiZiCard(cbSorted[nBegin - 1]) == IsLaiZiCard(cbSorted[nStart - 1])) {
                 --nBegin;
             }
-            const int nSize = nStart - nBegin;
-            if (nChosen < 0) {
-                nChosen = nBegin;
-                nChosenSize = nSize;
-            }
-            if (nSize < 4) {
-                nChosen = nBegin;
-                nChosenSize = nSize;
-                break;
-            }
+            nChosen = nBegin;
+            nChosenSize = nStart - nBegin;
+            if (nChosenSize < 4 || nBegin == 0) break;
             nStart = nBegin;
         }
         SplitCards group;

@@ -186,7 +186,7 @@ bool CLandLogic::IsCardTypeByData(const BYTE cbCards[], const BYTE cbCount,
         case TYPE_THREE:
             return n == 3 && AllSameValue(cbCards, 3);
         case TYPE_THREE_TAKE_ONE:
-            return n == 4 && AllSameValue(cbCards, 3) && ValueOf(cbCards[3]) != ValueOf(cbCards[0]);
+            return n == 4 && AllSameValue(cbCards, 3);
         case TYPE_THREE_TAKE_TWO:
             return n == 5 && AllSameValue(cbCards, 3) && AllSameValue(cbCards + 3, 2) &&
                    ValueOf(cbCards[3]) != ValueOf(cbCards[0]);

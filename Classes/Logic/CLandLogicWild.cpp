@@ -75,7 +75,6 @@ bool CLandLogic::IsCardTypeByIndex(const BYTE cbIndex[RANK_COUNT], const BYTE d,
             if (n != 4) break;
             for (int i = INDEX_TWO; i >= 0; --i) {
                 if (cbIndex[i] + w < 3) continue;
-                if (cbIndex[i] == 4) break;  // four of a kind is a bomb
                 const BYTE cbNeed = cbIndex[i] >= 3 ? 0 : static_cast<BYTE>(3 - cbIndex[i]);
                 fill.Add(static_cast<BYTE>(i), cbNeed);
                 bOk = true;

@@ -40,12 +40,22 @@ TEST(CardSearch, SearchOutCardTable) {
         {"soft bomb answers an ordinary play", "9", "A", "K K K 9 3", "K*d K K K", TYPE_SOFT_BOMB},
         {"line at the A has no ordinary answer", "", "10 J Q K A", "SJ BJ", "BJ SJ", TYPE_ROCKET},
         {"three with one", "", "3 3 3 4", "5 5 5 5 6 7 7 7", "7 7 7 6", TYPE_THREE_TAKE_ONE},
+        {"three with one: a broken four takes a single above it", "", "3 3 3 4", "5 5 5 5 4 4 9 9",
+         "5 5 5 9", TYPE_THREE_TAKE_ONE},
+        {"three with one: no single above a broken four", "", "3 3 3 4", "5 5 5 5 4 4", "5 5 5 5",
+         TYPE_HARD_BOMB},
+        {"three with two: the rest of a four pairs with a wild card", "9", "3 3 3 4 4",
+         "5 5 5 5 9 K", "5*d 5 5 5 5", TYPE_THREE_TAKE_TWO},
+        {"four with pairs: wild pairs at the lowest rank, read as two fours", "7",
+         "3 3 3 3 4 4 5 5", "7 7 7 7 5 5 6 6", "6*s 6*h 6 6 5*c 5*d 5 5", TYPE_FOUR_TAKE_PAIRS},
         {"four with pairs", "", "3 3 3 3 4 4 5 5", "6 6 6 6 8 8 9 9 9", "6 6 6 6 9 9 8 8",
          TYPE_FOUR_TAKE_PAIRS},
         {"double line", "", "3 3 4 4 5 5", "6 6 7 7 8 8 9", "8 8 7 7 6 6", TYPE_DOUBLE_LINE},
         {"lead: the lowest single", "", "", "K K 9 5 5 5 5", "9", TYPE_SINGLE},
         {"lead: the whole hand", "", "", "K K 5 5 5 5", "5 5 5 5 K K", TYPE_FOUR_TAKE_SINGLES},
-        {"lead: wild cards pair as themselves", "7", "", "7 7 5 5 5 5 9 9 9 9", "7 7", TYPE_PAIR},
+        {"lead: wild cards play as themselves", "7", "", "7 7 7 5 5 5 5", "7 7 7", TYPE_THREE},
+        {"lead: the four above a dropped four", "", "", "K 4 4 4 4 5 5 5 5", "5 5 5 5",
+         TYPE_HARD_BOMB},
     };
     for (const SearchCase& c : cases) {
         CLandLogic logic;

@@ -98,6 +98,12 @@ TEST(CardType, IsCardTypeReadsTheAskedType) {
     ASSERT_TRUE(logic.IsCardType(plane.data(), Count(plane), TYPE_THREE_LINE_TAKE_ONE, &result));
     EXPECT_EQ(Text(result), "5 5 5 4 4 4 3 3 3 9 9 9");
     EXPECT_FALSE(logic.IsCardType(plane.data(), Count(plane), TYPE_THREE_LINE, nullptr));
+    // Three with one asks only for three equal cards and one more; a fourth of the rank serves.
+    const std::vector<BYTE> four = Cards("5 5 5 5");
+    EXPECT_TRUE(logic.IsCardType(four.data(), 4, TYPE_THREE_TAKE_ONE, nullptr));
+    BYTE counts[RANK_COUNT] = {};
+    counts[2] = 4;
+    EXPECT_TRUE(logic.IsCardTypeByIndex(counts, 4, TYPE_THREE_TAKE_ONE, 0, nullptr));
 
     logic.SetLaiZi(0x07);
     const std::vector<BYTE> wild = Cards("K 7 7 A A A 5 6");
