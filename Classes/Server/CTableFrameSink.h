@@ -135,6 +135,9 @@ private:
                        const uint8_t cbCardData[], tagOutCardResult& play,
                        uint8_t cbOriginal[MAX_CARD_COUNT]) const;
     void OnSystemOutCard(uint16_t wChairID);
+    // Answers for the current chair as the table does: no call, no snag, no show, or
+    // the table's play.
+    void ActForChair(uint16_t wChairID);
     void OnSystemTimeOut(uint16_t wChairID);
     void OnUserOffline(uint16_t wChairID);
     void OnKickOutCheck();

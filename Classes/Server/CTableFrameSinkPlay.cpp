@@ -215,6 +215,11 @@ bool CTableFrameSink::OnSubUserTrustee(const uint16_t wChairID, const uint8_t cb
     if (bByTable || cbTrustee != TRUST_SERVER || wChairID != m_wCurrentUser) return true;
     // The player handed his turn to the table: answered at once, as his time-out
     // would be, but not counted as one.
+    ActForChair(wChairID);
+    return true;
+}
+
+void CTableFrameSink::ActForChair(const uint16_t wChairID) {
     switch (m_pITableFrame->GetGameStatus()) {
         case GAME_STATUS_CALL:
             OnSubUserCallLord(wChairID, false);
@@ -231,7 +236,6 @@ bool CTableFrameSink::OnSubUserTrustee(const uint16_t wChairID, const uint8_t cb
         default:
             break;
     }
-    return true;
 }
 
 void CTableFrameSink::OnSystemOutCard(const uint16_t wChairID) {
@@ -248,26 +252,13 @@ void CTableFrameSink::OnSystemOutCard(const uint16_t wChairID) {
 
 void CTableFrameSink::OnSystemTimeOut(const uint16_t wChairID) {
     if (!IsValidChair(wChairID) || wChairID != m_wCurrentUser) return;
-    switch (m_pITableFrame->GetGameStatus()) {
-        case GAME_STATUS_CALL:
-            OnSubUserCallLord(wChairID, false);
-            break;
-        case GAME_STATUS_SNAG:
-            OnSubUserSnagLord(wChairID, false);
-            break;
-        case GAME_STATUS_BRIGHT:
-            OnSubLordBrightCard(wChairID, false);
-            break;
-        case GAME_STATUS_PLAY:
-            if (m_cbTrustee[wChairID] != TRUST_SERVER) {
-                if (m_cbTimeOutCount[wChairID] < 0xFF) ++m_cbTimeOutCount[wChairID];
-                OnSubUserTrustee(wChairID, TRUST_SERVER, true);
-            }
-            OnSystemOutCard(wChairID);
-            break;
-        default:
-            break;
+    // A play time-out is counted and puts the chair into the table's trustee.
+    if (m_pITableFrame->GetGameStatus() == GAME_STATUS_PLAY &&
+        m_cbTrustee[wChairID] != TRUST_SERVER) {
+        if (m_cbTimeOutCount[wChairID] < 0xFF) ++m_cbTimeOutCount[wChairID];
+        OnSubUserTrustee(wChairID, TRUST_SERVER, true);
     }
+    ActForChair(wChairID);
 }
 
 bool CTableFrameSink::OnActionUserOffLine(const uint16_t wChairID, IServerUserItem*) {
