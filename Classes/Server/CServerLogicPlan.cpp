@@ -281,7 +281,8 @@ bool CServerLogic::RunPlanSearch(BYTE cbIndex[RANK_COUNT], const BYTE cbWild, co
     int nTotal = cbWild;
     for (int i = 0; i < RANK_COUNT; ++i) {
         const BYTE cbLimit = i >= INDEX_SMALL_JOKER ? 1 : 4;
-        counts[i] = std::min(cbIndex[i], cbLimit);
+        if (cbIndex[i] > cbLimit) return false;
+        counts[i] = cbIndex[i];
         nTotal += counts[i];
     }
     if (cbWild > 4 || nTotal > MAX_CARD_COUNT) return false;

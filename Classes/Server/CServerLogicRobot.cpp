@@ -73,7 +73,8 @@ bool CServerLogic::AcceptPlay(const tagOutCardResult& candidate, const BYTE cbTu
 
 BYTE CServerLogic::LandScore(const BYTE cbHand[], const BYTE cbCount,
                              const BYTE cbBackCard[]) const {
-    if (cbCount == 0 || !IsBoundedList(cbHand, cbCount)) return 0;
+    // A hand it cannot read is never strong.
+    if (cbCount == 0 || !IsKnownHand(cbHand, cbCount)) return 0;
     BYTE cbCards[MAX_CARD_COUNT];
     std::copy(cbHand, cbHand + cbCount, cbCards);
     BYTE cbTotal = cbCount;

@@ -349,3 +349,54 @@ TEST_F(AgentTest, KickOutLeavesAndPassesOnlyOnItsTurn) {
     ASSERT_TRUE(Send(SUB_S_PASS_CARD, pass));
     EXPECT_TRUE(robot.timers.empty());
 }
+
+TEST_F(AgentTest, BaseScoreRecordByMode) {
+    struct Case {
+        uint8_t mode;
+        int32_t expected;  // score kept after the record
+        bool timer;
+    };
+    const Case cases[] = {{1, 200, true}, {3, 100, true}, {0, 0, false}, {2, 0, false}};
+    for (const Case& c : cases) {
+        ASSERT_TRUE(sink->RepositUserItemSink());
+        robot.timers.clear();
+        uint8_t record[SUB_S_BASE_SCORE_SIZE] = {};
+        const int32_t atZero = 100;
+        const int32_t atFour = 200;
+        std::memcpy(record, &atZero, 4);
+        std::memcpy(record + 4, &atFour, 4);
+        record[12] = c.mode;
+        ASSERT_TRUE(sink->OnEventGameMessage(SUB_S_BASE_SCORE, record, sizeof(record)));
+        EXPECT_EQ(agent->GetBaseScoreMode(), c.mode);
+        if (c.timer) {
+            EXPECT_EQ(agent->GetBaseScore(), c.expected) << int(c.mode);
+            ExpectTimerIn(ROBOT_TIMER_BASE, 1, 4);
+            EXPECT_TRUE(sink->OnEventTimer(ROBOT_TIMER_BASE));
+        } else {
+            EXPECT_EQ(robot.timers.count(ROBOT_TIMER_BASE), 0u) << int(c.mode);
+        }
+    }
+}
+
+TEST_F(AgentTest, PlayDelayDrawsTheChanceThenTheDelay) {
+    const CMD_S_SendCard send = Deal();
+    ASSERT_TRUE(Send(SUB_S_SEND_CARD, send));
+    CMD_S_OutCard play{};
+    play.cbCardType = TYPE_SINGLE;
+    play.wOutCardUser = 2;
+    play.wNextUser = 0;
+    int longDelays = 0;
+    for (long seed = 1; seed <= 300; ++seed) {
+        srand48(seed);
+        const long chance = lrand48() % 100;
+        const long draw = lrand48();
+        const uint32_t expected = static_cast<uint32_t>(chance < 5 ? 1 + draw % 9 : 1 + draw % 4);
+        longDelays += chance < 5 ? 1 : 0;
+        srand48(seed);
+        const uint16_t size = SetOutCardData(play, &send.cbHandCard[2][seed % 17], 1);
+        ASSERT_TRUE(Send(SUB_S_OUT_CARD, play, size));
+        ASSERT_EQ(robot.timers.count(ROBOT_TIMER_PLAY), 1u);
+        EXPECT_EQ(robot.timers[ROBOT_TIMER_PLAY], expected) << "seed " << seed;
+    }
+    EXPECT_GT(longDelays, 0);
+}

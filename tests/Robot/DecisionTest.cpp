@@ -71,6 +71,10 @@ TEST(RobotBids, CallAndShowThresholds) {
         EXPECT_EQ(logic.IsCallLord(hand.data(), n, back.data()), c.score != 0) << c.name;
         EXPECT_EQ(logic.IsBrightCard(hand.data(), n, back.data()), c.score == 3) << c.name;
     }
+    // A hand it cannot read (as after a deal row of zeros) never calls.
+    const BYTE unknown[17] = {};
+    const BYTE back[3] = {CARD_BIG_JOKER, CARD_SMALL_JOKER, 0x02};
+    EXPECT_EQ(logic.LandScore(unknown, 17, back), 0);
 }
 
 TEST(RobotLeads, Situations) {

@@ -174,6 +174,11 @@ TEST(PlanSearch, RefusesCountsNoHandCanHold) {
     CServerLogic::OutIndexArray groups;
     BYTE counts[RANK_COUNT] = {4, 4, 4, 4, 4, 4};  // 24 cards
     EXPECT_FALSE(logic.AnalyseCardIndex(counts, 0, INDEX_BIG_JOKER, groups));
+    BYTE five[RANK_COUNT] = {5};  // five natural 3s
+    EXPECT_FALSE(logic.AnalyseCardIndex(five, 0, INDEX_BIG_JOKER, groups));
+    BYTE jokers[RANK_COUNT] = {};
+    jokers[INDEX_BIG_JOKER] = 2;
+    EXPECT_FALSE(logic.AnalyseCardIndex(jokers, 0, INDEX_BIG_JOKER, groups));
     BYTE few[RANK_COUNT] = {1};
     EXPECT_FALSE(logic.AnalyseCardIndex(few, 5, INDEX_BIG_JOKER, groups));
     EXPECT_EQ(groups.GetCount(), 0);
