@@ -78,7 +78,9 @@ BYTE CServerLogic::LandScore(const BYTE cbHand[], const BYTE cbCount,
     BYTE cbCards[MAX_CARD_COUNT];
     std::copy(cbHand, cbHand + cbCount, cbCards);
     BYTE cbTotal = cbCount;
-    if (cbCount == NORMAL_HAND_COUNT && cbBackCard != nullptr) {
+    // Bottom cards it cannot read (a player's view before they are shown) are left out.
+    if (cbCount == NORMAL_HAND_COUNT && cbBackCard != nullptr &&
+        IsKnownHand(cbBackCard, BACK_CARD_COUNT)) {
         std::copy(cbBackCard, cbBackCard + BACK_CARD_COUNT, cbCards + cbTotal);
         cbTotal = static_cast<BYTE>(cbTotal + BACK_CARD_COUNT);
     }

@@ -60,6 +60,8 @@ TEST(RobotBids, CallAndShowThresholds) {
          3},
         {"the same hand without strong bottom cards", "2 2 3 3 5 5 7 7 9 9 J J K K A A 4", "6 8 10",
          2},
+        {"unknown bottom cards are left out of a dealt hand", "2 2 3 3 4 4 5 5 7 8 8 9 J Q Q K A",
+         "", 0},
     };
     CServerLogic logic;
     for (const Case& c : cases) {
