@@ -97,24 +97,11 @@ bool CTableFrameSink::OnSubUserOutCard(const uint16_t wChairID, const uint8_t cb
     if (!VerifyOutCard(wChairID, cbCardType, cbCardCount, cbCardData, play, cbOriginal))
         return false;
 
-    // Take the cards from the hand (all are held, checked above).
-    uint8_t cbLeft = 0;
-    uint8_t cbHand[MAX_CARD_COUNT] = {};
-    {
-        bool bTaken[MAX_CARD_COUNT] = {};
-        for (uint8_t i = 0; i < cbCardCount; ++i) {
-            for (uint8_t j = 0; j < m_cbHandCardCount[wChairID]; ++j) {
-                if (!bTaken[j] && m_cbHandCardData[wChairID][j] == cbOriginal[i]) {
-                    bTaken[j] = true;
-                    break;
-                }
-            }
-        }
-        for (uint8_t j = 0; j < m_cbHandCardCount[wChairID]; ++j) {
-            if (!bTaken[j]) cbHand[cbLeft++] = m_cbHandCardData[wChairID][j];
-        }
-    }
-    std::memcpy(m_cbHandCardData[wChairID], cbHand, MAX_CARD_COUNT);
+    // Take the cards from the hand (all are held, checked above; the order is kept).
+    if (!m_GameLogic.SafeRemoveCard(cbOriginal, cbCardCount, m_cbHandCardData[wChairID],
+                                    m_cbHandCardCount[wChairID]))
+        return false;
+    const uint8_t cbLeft = static_cast<uint8_t>(m_cbHandCardCount[wChairID] - cbCardCount);
     m_cbHandCardCount[wChairID] = cbLeft;
     m_pITableFrame->KillGameTimer(TIMER_TURN);
 
