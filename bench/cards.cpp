@@ -212,6 +212,58 @@ void BM_GetCardType(benchmark::State& state) {
     ReportDistribution(state, work.verdict.size(), call);
 }
 
+// 20-card hands for the listing of every legal lead: classic, or holding
+// exactly four wild cards.
+std::vector<SearchCase> LeadHands(const bool bFourWild, const unsigned seed, const int n) {
+    std::mt19937 rng(seed);
+    std::vector<SearchCase> hands;
+    for (int i = 0; i < n; ++i) {
+        SearchCase c{};
+        const BYTE cbValue = static_cast<BYTE>(1 + rng() % 13);
+        std::vector<BYTE> naturals;
+        std::vector<BYTE> wilds;
+        for (const BYTE card : CLandLogic::m_cbCardData)
+            ((bFourWild && (card & MASK_VALUE) == cbValue) ? wilds : naturals).push_back(card);
+        std::shuffle(naturals.begin(), naturals.end(), rng);
+        std::copy(wilds.begin(), wilds.end(), c.cbHand);
+        std::copy(naturals.begin(), naturals.begin() + (20 - wilds.size()),
+                  c.cbHand + wilds.size());
+        c.cbHandCount = 20;
+        c.cbWild = bFourWild ? cbValue : 0;
+        hands.push_back(c);
+    }
+    return hands;
+}
+
+void BM_SearchAllOutCardLead(benchmark::State& state) {
+    const bool bWild = state.range(0) != 0;
+    static const std::vector<SearchCase> hands[2] = {LeadHands(false, 5, 4000),
+                                                     LeadHands(true, 6, 4000)};
+    const std::vector<SearchCase>& work = hands[bWild ? 1 : 0];
+    CLandLogic logic;
+    std::vector<tagOutCardPlay> plays;
+    plays.reserve(8192);
+    double fPlays = 0;
+    auto call = [&](const std::size_t i) {
+        const SearchCase& c = work[i];
+        logic.SetLaiZi(c.cbWild);
+        benchmark::DoNotOptimize(
+            logic.SearchAllOutCard(c.cbHand, c.cbHandCount, nullptr, 0, 0, plays));
+        benchmark::DoNotOptimize(plays.data());
+    };
+    std::size_t i = 0;
+    for (auto _ : state) {
+        call(i);
+        if (++i == work.size()) i = 0;
+    }
+    for (std::size_t k = 0; k < work.size(); ++k) {
+        call(k);
+        fPlays += static_cast<double>(plays.size());
+    }
+    state.counters["plays_mean"] = fPlays / static_cast<double>(work.size());
+    ReportDistribution(state, work.size(), call);
+}
+
 void Args(benchmark::internal::Benchmark* b) {
     b->ArgNames({"wild", "hand"});
     for (const int wild : {0, 1}) {
@@ -224,5 +276,6 @@ void Args(benchmark::internal::Benchmark* b) {
 BENCHMARK(BM_GetCardType)->Apply(Args);
 BENCHMARK(BM_VerdictOutCard)->Apply(Args);
 BENCHMARK(BM_SearchOutCard)->Apply(Args);
+BENCHMARK(BM_SearchAllOutCardLead)->ArgName("four_wild")->Arg(0)->Arg(1);
 
 BENCHMARK_MAIN();

@@ -8,6 +8,8 @@
 // MAX_CARD_COUNT, a null list with cards, or a byte that is no card is refused
 // (an empty or false result), never read or written past its end.
 
+#include <vector>
+
 #include "Logic/CardDefine.h"
 #include "Server/CSHArray.h"
 
@@ -152,6 +154,20 @@ public:
     bool SearchOutCard(const BYTE cbHand[], BYTE cbHandCount, const tagOutCardResult* pTurn,
                        tagOutCardResult* pResult) const;
 
+    // Every distinct legal play of the hand on the turn (a lead when the turn is
+    // empty), classic and wild. A play is its reading: its type and the rank each
+    // card counts as, made of natural cards first and wild cards for the rest.
+    // It is listed when the table reads those cards, claimed as that type, as
+    // exactly that play (IsCardType), VerdictOutCard takes them on the turn and
+    // the play beats it; bombs and the rocket only as AnalyseBombType reads them.
+    // Each reading once. Returns the number of plays.
+    int SearchAllOutCard(const BYTE cbHand[], BYTE cbHandCount, const BYTE cbTurnCards[],
+                         BYTE cbTurnCount, BYTE cbTurnType,
+                         std::vector<tagOutCardPlay>& plays) const;
+    // The cards of a listed play taken from the hand, as the table reads them.
+    bool MakeOutCardPlay(const BYTE cbHand[], BYTE cbHandCount, const tagOutCardPlay& play,
+                         tagOutCardResult& result) const;
+
     // Search helpers, on the index form of the natural cards and a number of wild cards.
     BYTE SearchSameCardByIndex(const BYTE cbIndex[RANK_COUNT], BYTE cbNeed, BYTE cbLowest,
                                BYTE cbWild) const;
@@ -225,6 +241,8 @@ protected:
     // VerdictOutCard on a play already split; fills the recognised play.
     bool Verdict(const BYTE cbCards[], BYTE cbCount, const BYTE cbTurnCards[], BYTE cbTurnCount,
                  BYTE cbTurnType, tagOutCardResult& result) const;
+
+    struct PlayLister;
 
     BYTE m_cbLaiZiCard;   // a card of the wild rank, 0 without one
     BYTE m_cbLaiZiValue;  // its value nibble, 0 without one
