@@ -5,6 +5,17 @@
 #include "Base/Clock.h"
 #include "Base/SettingsStore.h"
 
+namespace {
+
+// Scores are added at the 64-bit limits instead of overflowing: a room's stakes can reach
+// 2^62 in one hand.
+void AddSaturated(int64_t& lValue, const int64_t lChange) {
+    if (__builtin_add_overflow(lValue, lChange, &lValue))
+        lValue = lChange < 0 ? INT64_MIN : INT64_MAX;
+}
+
+}  // namespace
+
 tagGameServiceAttrib* CServerUserItem::m_pGameServiceAttrib = nullptr;
 tagGameServiceOption* CServerUserItem::m_pGameServiceOption = nullptr;
 
@@ -163,9 +174,9 @@ bool CServerUserItem::WriteScore(const tagScoreInfo& ScoreInfo, const uint32_t d
             break;
     }
 
-    m_lRevenue += ScoreInfo.lRevenue;
-    m_ScoreModify.lScore += ScoreInfo.lScore;
-    score.lScore += ScoreInfo.lScore;
+    AddSaturated(m_lRevenue, ScoreInfo.lRevenue);
+    AddSaturated(m_ScoreModify.lScore, ScoreInfo.lScore);
+    AddSaturated(score.lScore, ScoreInfo.lScore);
     if (ScoreInfo.lScore > m_lBestScore) m_lBestScore = ScoreInfo.lScore;
 
     const int64_t lCellScore =
@@ -182,8 +193,8 @@ bool CServerUserItem::WriteScore(const tagScoreInfo& ScoreInfo, const uint32_t d
         const bool bMemberShield = lAmount <= 0 && m_UserData.cbMemberOrder != 0 &&
                                    base::Clock::UnixTime() < m_UserData.dwMemberOverDate;
         if (!bMemberShield) {
-            score.lTitlePoints += lAmount;
-            m_ScoreModify.lTitlePoints += lAmount;
+            AddSaturated(score.lTitlePoints, lAmount);
+            AddSaturated(m_ScoreModify.lTitlePoints, lAmount);
         }
     }
 
