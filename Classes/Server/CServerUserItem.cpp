@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "Base/Clock.h"
+#include "Base/Log.h"
 #include "Base/SettingsStore.h"
 
 namespace {
@@ -205,7 +206,12 @@ bool CServerUserItem::WriteScore(const tagScoreInfo& ScoreInfo, const uint32_t d
                       static_cast<long long>(score.lScore + m_UserData.lExcessScore));
         base::SettingsStore& store = base::SettingsStore::Shared();
         store.SetString(kScoreSettingsKey, szScore);
-        store.Flush();
+        if (!store.Flush()) {
+            // Kept in memory for the next save; said once per reason.
+            const std::string strError = store.LastError();
+            base::Log::Once("score-save:" + strError, base::LogLevel::Error,
+                            "the player's score could not be saved: " + strError);
+        }
     }
     return true;
 }
