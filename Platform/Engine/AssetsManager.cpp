@@ -287,11 +287,10 @@ void AssetsManager::start(const bool check, const bool onlyFailed) {
     if (m_worker.joinable()) m_worker.join();
     m_state = check ? State::Checking : State::Updating;
     m_worker = std::thread([this, check, onlyFailed] {
-        if (check)
-            runCheck();
-        else
-            runUpdate(onlyFailed);
+        AssetsEvent last = check ? runCheck() : runUpdate(onlyFailed);
+        // Free before the last event arrives, so that its handler may start again.
         m_busy = false;
+        post(std::move(last));
     });
 }
 
@@ -307,56 +306,52 @@ bool AssetsManager::downloadToMemory(const std::string& url, const std::string& 
     return true;
 }
 
-void AssetsManager::runCheck() {
+AssetsEvent AssetsManager::runCheck() {
     const bool byVersionFile = !m_local.remoteVersionUrl.empty();
     const std::string url = byVersionFile ? m_local.remoteVersionUrl : m_local.remoteManifestUrl;
     if (url.empty()) {
-        post({Code::ErrorDownloadManifest, kVersionId, "the manifest names no remote", 0, 0});
-        return;
+        return {Code::ErrorDownloadManifest, kVersionId, "the manifest names no remote", 0, 0};
     }
     std::string body, error;
     if (!downloadToMemory(url, byVersionFile ? kVersionId : kManifestId,
                           byVersionFile ? kMaxVersionFileBytes : AssetsManifest::kMaxBytes, body,
                           error)) {
-        post({Code::ErrorDownloadManifest, kVersionId, error, 0, 0});
-        return;
+        return {Code::ErrorDownloadManifest, kVersionId, error, 0, 0};
     }
     AssetsManifest remote;
     if (!remote.parse(body, error)) {
-        post({Code::ErrorParseManifest, kVersionId, error, 0, 0});
-        return;
+        return {Code::ErrorParseManifest, kVersionId, error, 0, 0};
     }
     if (AssetsManifest::compareVersions(remote.version, m_local.version) > 0)
-        post({Code::NewVersionFound, "", remote.version, 0, 0});
-    else
-        post({Code::AlreadyUpToDate, "", m_local.version, 100, 100});
+        return {Code::NewVersionFound, "", remote.version, 0, 0};
+    return {Code::AlreadyUpToDate, "", m_local.version, 100, 100};
 }
 
-bool AssetsManager::fetchRemoteManifest(AssetsManifest& remote) {
+bool AssetsManager::fetchRemoteManifest(AssetsManifest& remote, AssetsEvent& failure) {
     std::string body, error;
     if (m_local.remoteManifestUrl.empty()) {
-        post({Code::ErrorDownloadManifest, kManifestId, "the manifest names no remote", 0, 0});
+        failure = {Code::ErrorDownloadManifest, kManifestId, "the manifest names no remote", 0, 0};
         return false;
     }
     if (!downloadToMemory(m_local.remoteManifestUrl, kManifestId, AssetsManifest::kMaxBytes, body,
                           error)) {
-        post({Code::ErrorDownloadManifest, kManifestId, error, 0, 0});
+        failure = {Code::ErrorDownloadManifest, kManifestId, error, 0, 0};
         return false;
     }
     if (!remote.parse(body, error) || !remote.verify(m_options.publicKeyHex, error)) {
         base::Log::Error("assets: remote manifest refused: %s", error.c_str());
-        post({Code::ErrorParseManifest, kManifestId, error, 0, 0});
+        failure = {Code::ErrorParseManifest, kManifestId, error, 0, 0};
         return false;
     }
     if (AssetsManifest::compareVersions(remote.version, m_local.version) > 0 &&
         !AssetsManifest::isHttpUrl(remote.packageUrl)) {
-        post({Code::ErrorParseManifest, kManifestId, "the manifest names no package URL", 0, 0});
+        failure = {Code::ErrorParseManifest, kManifestId, "the manifest names no package URL", 0, 0};
         return false;
     }
     return true;
 }
 
-void AssetsManager::runUpdate(const bool onlyFailed) {
+AssetsEvent AssetsManager::runUpdate(const bool onlyFailed) {
     std::unique_ptr<AssetsManifest> remote;
     {
         const std::lock_guard<std::mutex> lock(m_mutex);
@@ -364,11 +359,11 @@ void AssetsManager::runUpdate(const bool onlyFailed) {
     }
     if (!remote) {
         remote = std::make_unique<AssetsManifest>();
-        if (!fetchRemoteManifest(*remote)) return;
+        AssetsEvent failure;
+        if (!fetchRemoteManifest(*remote, failure)) return failure;
     }
     if (AssetsManifest::compareVersions(remote->version, m_local.version) <= 0) {
-        post({Code::AlreadyUpToDate, "", m_local.version, 100, 100});
-        return;
+        return {Code::AlreadyUpToDate, "", m_local.version, 100, 100};
     }
 
     // Staged files of another version are of no use.
@@ -378,8 +373,7 @@ void AssetsManager::runUpdate(const bool onlyFailed) {
     if (!ReadWhole(staging + kStampFile, stamp, 64) || stamp != remote->version) {
         fs::remove_all(staging, ec);
         if (!WriteAtomically(staging + kStampFile, remote->version)) {
-            post({Code::UpdateFailed, "", "cannot write to " + staging, 0, 0});
-            return;
+            return {Code::UpdateFailed, "", "cannot write to " + staging, 0, 0};
         }
     }
 
@@ -424,18 +418,16 @@ void AssetsManager::runUpdate(const bool onlyFailed) {
         failed = m_failed;
         m_remote = std::make_unique<AssetsManifest>(*remote);
     }
-    if (m_stop) return;
+    if (m_stop) return {Code::UpdateFailed, "", "stopped", 0, 0};
     if (!failed.empty()) {
-        post({Code::UpdateFailed, "", std::to_string(failed.size()) + " files failed", 0, 0});
-        return;
+        return {Code::UpdateFailed, "", std::to_string(failed.size()) + " files failed", 0, 0};
     }
     std::string error;
     if (!install(*remote, error)) {
         base::Log::Error("assets: %s", error.c_str());
-        post({Code::UpdateFailed, "", error, 0, 0});
-        return;
+        return {Code::UpdateFailed, "", error, 0, 0};
     }
-    post({Code::UpdateFinished, "", remote->version, 100, 100});
+    return {Code::UpdateFinished, "", remote->version, 100, 100};
 }
 
 bool AssetsManager::downloadAsset(const std::string& name, const ManifestAsset& asset,

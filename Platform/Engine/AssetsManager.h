@@ -91,9 +91,10 @@ public:
 private:
     void start(bool check, bool onlyFailed);
     void post(AssetsEvent event);
-    void runCheck();
-    void runUpdate(bool onlyFailed);
-    bool fetchRemoteManifest(AssetsManifest& remote);
+    // Each run gives back its last event.
+    AssetsEvent runCheck();
+    AssetsEvent runUpdate(bool onlyFailed);
+    bool fetchRemoteManifest(AssetsManifest& remote, AssetsEvent& failure);
     bool downloadToMemory(const std::string& url, const std::string& id, size_t maxBytes,
                           std::string& body, std::string& error);
     bool downloadAsset(const std::string& name, const ManifestAsset& asset,
