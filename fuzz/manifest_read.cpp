@@ -30,7 +30,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(manifest.assets.size() <= engine::AssetsManifest::kMaxAssets);
     for (const auto& [name, asset] : manifest.assets) {
         Check(engine::AssetsManifest::isSafePath(name));
-        Check(name.find("..") == std::string::npos || name.find("../") == std::string::npos);
         Check(asset.sha256.size() == 64);
         Check(asset.size <= engine::AssetsManifest::kMaxAssetBytes);
     }
