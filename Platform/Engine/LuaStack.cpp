@@ -18,6 +18,25 @@ int Traceback(lua_State* L) {
     return 1;
 }
 
+// print goes to the process log, one line per call.
+int PrintToLog(lua_State* L) {
+    std::string line;
+    const int n = lua_gettop(L);
+    lua_getglobal(L, "tostring");
+    for (int i = 1; i <= n; ++i) {
+        lua_pushvalue(L, -1);
+        lua_pushvalue(L, i);
+        lua_call(L, 1, 1);
+        size_t length = 0;
+        const char* const text = lua_tolstring(L, -1, &length);
+        if (i > 1) line.push_back('\t');
+        if (text != nullptr) line.append(text, length);
+        lua_pop(L, 1);
+    }
+    base::Log::Info("lua: %s", line.c_str());
+    return 0;
+}
+
 void OpenLibrary(lua_State* L, lua_CFunction open, const char* name) {
     lua_pushcfunction(L, open);
     lua_pushstring(L, name);
@@ -88,6 +107,7 @@ void LuaStack::openLibraries() {
     OpenLibrary(L, luaopen_bit, LUA_BITLIBNAME);
     OpenLibrary(L, luaopen_os, LUA_OSLIBNAME);
 
+    lua_register(L, "print", PrintToLog);
     // Files are read through the loader only.
     for (const char* name : {"dofile", "loadfile"}) {
         lua_pushnil(L);
