@@ -9,7 +9,7 @@
 #include "Server/CGameServiceManager.h"
 #include "Server/CRobotNameTable.h"
 
-int g_nCurrentGameKind = 0;
+int g_nCurrentGameKind = -1;  // no room chosen yet; the hall resets it to -1 too
 
 namespace {
 
