@@ -184,6 +184,33 @@ TEST(CardSearch, CompareOrder) {
     }
 }
 
+TEST(CardSearch, LinesBeatOnlyLinesOfTheirLength) {
+    struct Case {
+        const char* name;
+        const char* turn;
+        const char* play;
+        bool beats;
+    };
+    const Case cases[] = {
+        {"a 6-card line on a 5-card line", "K Q J 10 9", "A K Q J 10 9", false},
+        {"a 5-card line on a 6-card line", "8 7 6 5 4 3", "A K Q J 10", false},
+        {"a higher line of the same length", "K Q J 10 9", "A K Q J 10", true},
+        {"a four-pair line on a three-pair line", "5 5 4 4 3 3", "K K Q Q J J 10 10", false},
+        {"a higher three-pair line", "5 5 4 4 3 3", "8 8 7 7 6 6", true},
+        {"three threes on two", "4 4 4 3 3 3", "7 7 7 6 6 6 5 5 5", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CLandLogic logic;
+        const tagOutCardResult turn = Turn(logic, c.turn);
+        const tagOutCardResult play = Turn(logic, c.play);
+        ASSERT_EQ(play.cbCardType, turn.cbCardType);
+        EXPECT_EQ(logic.CompareCard(turn.cbResultCard, turn.cbCardCount, turn.cbCardType,
+                                    play.cbResultCard, play.cbCardCount, play.cbCardType),
+                  c.beats);
+    }
+}
+
 TEST(CardSearch, LineHelperTriesEveryWindow) {
     CLandLogic logic;
     // 5 6 7 _ 9 with one wild card: the 3-7 turn is beaten by 5-9.
