@@ -235,6 +235,23 @@ std::vector<SearchCase> LeadHands(const bool bFourWild, const unsigned seed, con
     return hands;
 }
 
+// 20-card hands of a wild-card game: the wild rank drawn at random, so a hand
+// holds as many wild cards as the deal gives it.
+std::vector<SearchCase> MixedWildHands(const unsigned seed, const int n) {
+    std::mt19937 rng(seed);
+    std::vector<BYTE> deck(CLandLogic::m_cbCardData, CLandLogic::m_cbCardData + FULL_CARD_COUNT);
+    std::vector<SearchCase> hands;
+    for (int i = 0; i < n; ++i) {
+        std::shuffle(deck.begin(), deck.end(), rng);
+        SearchCase c{};
+        std::copy(deck.begin(), deck.begin() + 20, c.cbHand);
+        c.cbHandCount = 20;
+        c.cbWild = CLandLogic::m_cbCardData[rng() % NORMAL_CARD_COUNT];
+        hands.push_back(c);
+    }
+    return hands;
+}
+
 void BM_SearchAllOutCardLead(benchmark::State& state) {
     const bool bWild = state.range(0) != 0;
     static const std::vector<SearchCase> hands[2] = {LeadHands(false, 5, 4000),
@@ -264,6 +281,69 @@ void BM_SearchAllOutCardLead(benchmark::State& state) {
     ReportDistribution(state, work.size(), call);
 }
 
+// Whole hands on the card rules alone: a seeded deal (the landlord, chair 0,
+// takes the bottom cards), then each turn the least play that beats the table
+// or a pass, until a hand is empty. Reported as hands per second.
+void BM_RulesOnlyHands(benchmark::State& state) {
+    const bool bWild = state.range(0) != 0;
+    std::mt19937 rng(bWild ? 91 : 90);
+    CLandLogic logic;
+    std::vector<BYTE> deck(CLandLogic::m_cbCardData, CLandLogic::m_cbCardData + FULL_CARD_COUNT);
+    int64_t nHands = 0;
+    int64_t nPlays = 0;
+    for (auto _ : state) {
+        std::shuffle(deck.begin(), deck.end(), rng);
+        logic.SetLaiZi(bWild ? CLandLogic::m_cbCardData[rng() % NORMAL_CARD_COUNT] : 0);
+        BYTE hands[3][MAX_CARD_COUNT];
+        BYTE counts[3] = {20, 17, 17};
+        std::copy(deck.begin(), deck.begin() + 20, hands[0]);
+        std::copy(deck.begin() + 20, deck.begin() + 37, hands[1]);
+        std::copy(deck.begin() + 37, deck.end(), hands[2]);
+        tagOutCardResult turn{};
+        int owner = 0;
+        for (int chair = 0;; chair = (chair + 1) % 3) {
+            if (chair == owner) turn.cbCardCount = 0;
+            tagOutCardResult play;
+            const bool bLead = turn.cbCardCount == 0;
+            if (!logic.SearchOutCard(hands[chair], counts[chair], bLead ? nullptr : &turn, &play))
+                continue;
+            ++nPlays;
+            logic.RemoveCard(play.cbResultCard, play.cbCardCount, hands[chair], counts[chair]);
+            counts[chair] = static_cast<BYTE>(counts[chair] - play.cbCardCount);
+            if (counts[chair] == 0) break;
+            turn = play;
+            owner = chair;
+        }
+        ++nHands;
+    }
+    state.counters["hands_per_second"] =
+        benchmark::Counter(static_cast<double>(nHands), benchmark::Counter::kIsRate);
+    state.counters["plays_per_hand"] =
+        static_cast<double>(nPlays) / static_cast<double>(nHands > 0 ? nHands : 1);
+}
+
+// The lead of a 20-card hand (nothing on the table).
+void BM_SearchOutCardLead20(benchmark::State& state) {
+    const bool bWild = state.range(0) != 0;
+    static const std::vector<SearchCase> hands[2] = {LeadHands(false, 7, 4000),
+                                                     MixedWildHands(8, 4000)};
+    const std::vector<SearchCase>& work = hands[bWild ? 1 : 0];
+    CLandLogic logic;
+    auto call = [&](const std::size_t i) {
+        const SearchCase& c = work[i];
+        logic.SetLaiZi(c.cbWild);
+        tagOutCardResult result;
+        benchmark::DoNotOptimize(logic.SearchOutCard(c.cbHand, c.cbHandCount, nullptr, &result));
+        benchmark::DoNotOptimize(result);
+    };
+    std::size_t i = 0;
+    for (auto _ : state) {
+        call(i);
+        if (++i == work.size()) i = 0;
+    }
+    ReportDistribution(state, work.size(), call);
+}
+
 void Args(benchmark::internal::Benchmark* b) {
     b->ArgNames({"wild", "hand"});
     for (const int wild : {0, 1}) {
@@ -277,5 +357,7 @@ BENCHMARK(BM_GetCardType)->Apply(Args);
 BENCHMARK(BM_VerdictOutCard)->Apply(Args);
 BENCHMARK(BM_SearchOutCard)->Apply(Args);
 BENCHMARK(BM_SearchAllOutCardLead)->ArgName("four_wild")->Arg(0)->Arg(1);
+BENCHMARK(BM_SearchOutCardLead20)->ArgName("wild")->Arg(0)->Arg(1);
+BENCHMARK(BM_RulesOnlyHands)->ArgName("wild")->Arg(0)->Arg(1);
 
 BENCHMARK_MAIN();

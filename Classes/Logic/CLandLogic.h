@@ -47,7 +47,10 @@ public:
     // card itself without the substitute flag; anything else gives 0.
     BYTE MakeSubstituteCard(BYTE cbWildCard, BYTE cbIndex) const;
     void GetOriginalCard(const BYTE cbCards[], BYTE cbCount, BYTE cbOut[]) const;
-    BYTE GetOriginalCard(BYTE cbCard) const;
+    BYTE GetOriginalCard(const BYTE cbCard) const {
+        if ((cbCard & MASK_SUBSTITUTE) == 0 || m_cbLaiZiValue == 0) return cbCard;
+        return static_cast<BYTE>((cbCard & MASK_COLOR) | m_cbLaiZiValue);
+    }
 
     // ---- Card byte -------------------------------------------------------------
     // A natural card, a substitute or a joker.
@@ -238,6 +241,10 @@ protected:
     BYTE ReadBomb(const SplitCards& split, tagOutCardResult& result) const;
     // The wild-card reading of a play as one type; false when it has none.
     bool ReadAsType(const SplitCards& split, BYTE cbType, tagOutCardResult& result) const;
+    // The lead of a split hand (SearchOutCard without a turn).
+    bool SearchLead(const SplitCards& split, tagOutCardResult& result) const;
+    // False only for cards that cannot be one play (a quick test on the counts).
+    bool MayBeOnePlay(const SplitCards& split) const;
     // VerdictOutCard on a play already split; fills the recognised play.
     bool Verdict(const BYTE cbCards[], BYTE cbCount, const BYTE cbTurnCards[], BYTE cbTurnCount,
                  BYTE cbTurnType, tagOutCardResult& result) const;
