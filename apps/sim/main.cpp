@@ -18,6 +18,7 @@
 #include "LoadClient.h"
 #include "Network/GameSocket.h"
 #include "Network/RoomCommands.h"
+#include "Server/CAndroidUserItemSink.h"
 #include "Server/CMD_Game.h"
 #include "Server/CSingleManager.h"
 #include "SimTableClient.h"
@@ -34,6 +35,7 @@ struct Options {
     bool bShow = false;
     SimPolicy policy = SimPolicy::Trustee;
     std::string strSettings;
+    std::string strRobots;  // the robots' level for this run; empty: as the settings say
     std::string strServer;
     int nClients = 0;
     int nSeconds = 10;
@@ -47,7 +49,9 @@ void PrintHelp() {
         "  --hands N          hands to play (default 1000; 3 in the demonstration)\n"
         "  --seed S           seed of the virtual clock and the deals (default 1)\n"
         "  --classic          the classic room (no wild card); default the wild room\n"
-        "  --policy P         the player's chair: trustee (default), robot or least\n"
+        "  --policy P         the player's chair: trustee (default), robot, least or strong\n"
+        "  --robots L         the two robots' level for this run: standard or strong (default:\n"
+        "                     the RobotLevel settings, standard when none is set)\n"
         "  --json             report as one JSON object\n"
         "  --verbose          a line per hand\n"
         "  --show             tell each hand as the player sees it (deal, bids, plays)\n"
@@ -89,6 +93,13 @@ bool ParseArgs(const int argc, char** argv, Options& options) {
             options.bVerbose = true;
         } else if (arg == "--show") {
             options.bShow = true;
+        } else if (arg == "--robots" && value(v)) {
+            uint8_t cbLevel = 0;
+            if (!ParseRobotLevel(v, cbLevel)) {
+                std::fprintf(stderr, "zevad-sim: --robots \"%s\" is not standard or strong\n", v);
+                return false;
+            }
+            options.strRobots = v;
         } else if (arg == "--policy" && value(v)) {
             if (!ParseSimPolicy(v, options.policy)) return false;
         } else if (arg == "--settings" && value(v)) {
@@ -161,6 +172,7 @@ RunResult RunOffline(const Options& options, const SimTableClient::HandFn& onHan
     SimTableClient client(options.policy, [&](uint16_t m, uint16_t s, const void* d, uint16_t n) {
         return manager.send_data(m, s, d, n);
     });
+    client.SetStrongSeed(static_cast<uint32_t>(options.lSeed));
     client.SetHandReport(onHand);
     if (onNarrate) client.SetNarration(onNarrate);
     if (std::getenv("ZEVAD_SIM_TRACE") != nullptr) {
@@ -258,15 +270,21 @@ void Report(const Options& options, const RunResult& run, const char* mode) {
     const double fMultiple = s.qwHands ? static_cast<double>(s.qwMultipleSum) / fHands : 0;
     if (options.bJson) {
         std::printf(
-            "{\"mode\":\"%s\",\"policy\":\"%s\",\"room\":\"%s\",\"seed\":%ld,\"hands\":%llu,"
+            "{\"mode\":\"%s\",\"policy\":\"%s\",\"robots\":\"%s\",\"room\":\"%s\",\"seed\":%ld,"
+            "\"hands\":%llu,"
             "\"seconds\":%.3f,\"hands_per_second\":%.1f,\"landlord_win_rate\":%.2f,"
             "\"springs\":%llu,\"average_multiple\":%.2f,\"player_coins\":%lld,"
-            "\"player_wins\":%llu,\"broken_hands\":%llu,\"hand_mismatches\":%llu,\"stalled\":%s,"
+            "\"player_wins\":%llu,\"player_landlord_hands\":%llu,\"player_landlord_wins\":%llu,"
+            "\"broken_hands\":%llu,\"hand_mismatches\":%llu,\"stalled\":%s,"
             "\"connection_broken\":%s}\n",
-            mode, SimPolicyName(options.policy), options.bClassic ? "classic" : "wild",
-            options.lSeed, static_cast<unsigned long long>(s.qwHands), run.fSeconds, fRate,
-            fLandlord, static_cast<unsigned long long>(s.qwSprings), fMultiple,
+            mode, SimPolicyName(options.policy),
+            options.strRobots.empty() ? "settings" : options.strRobots.c_str(),
+            options.bClassic ? "classic" : "wild", options.lSeed,
+            static_cast<unsigned long long>(s.qwHands), run.fSeconds, fRate, fLandlord,
+            static_cast<unsigned long long>(s.qwSprings), fMultiple,
             static_cast<long long>(s.lPlayerCoins), static_cast<unsigned long long>(s.qwPlayerWins),
+            static_cast<unsigned long long>(s.qwPlayerLandlordHands),
+            static_cast<unsigned long long>(s.qwPlayerLandlordWins),
             static_cast<unsigned long long>(s.qwBroken),
             static_cast<unsigned long long>(s.qwHandMismatches), run.bStalled ? "true" : "false",
             run.bBroken ? "true" : "false");
@@ -321,6 +339,11 @@ int main(int argc, char** argv) {
         return 2;
     }
     base::SettingsStore::SetSharedPath(options.strSettings);
+    if (!options.strRobots.empty()) {
+        uint8_t cbLevel = ROBOT_LEVEL_STANDARD;
+        ParseRobotLevel(options.strRobots, cbLevel);
+        CAndroidUserItemSink::SetRobotLevelOverride(cbLevel);
+    }
 
     const SimTableClient::HandFn onHand = [&](const std::string& line) {
         if (options.bVerbose && !options.bJson) std::printf("%s\n\n", line.c_str());
