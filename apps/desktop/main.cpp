@@ -12,6 +12,7 @@
 
 #include "Base/FileUtils.h"
 #include "Base/Log.h"
+#include "Base/SettingsStore.h"
 #include "DemoTableScene.h"
 #include "DesktopOptions.h"
 #include "Engine/Director.h"
@@ -19,6 +20,7 @@
 #include "Engine/Sdl/SdlTextMetrics.h"
 #include "Engine/Sdl/SdlWindow.h"
 #include "Engine/TextMetrics.h"
+#include "Global/Desktop/DesktopHost.h"
 
 namespace {
 
@@ -81,6 +83,8 @@ void RunWindow(engine::SdlWindow& window) {
                     director.touchEnded(at);
                     break;
                 case engine::SdlInputEvent::Kind::Back:
+                    DesktopHost::onEscape();
+                    break;
                 case engine::SdlInputEvent::Kind::Quit:
                     quit = true;
                     break;
@@ -119,6 +123,8 @@ int main(const int argc, char** argv) {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);  // a screenshot needs no screen
     }
     SetSearchPaths(options);
+    HostApplication::install(
+        std::make_shared<DesktopHost>(base::SettingsStore::Shared(), DesktopHost::thisBuild()));
 
     engine::SdlWindow::Options windowOptions;
     windowOptions.windowWidth = options.width;
@@ -143,6 +149,7 @@ int main(const int argc, char** argv) {
         RunWindow(*window);
 
     director.reset();
+    HostApplication::install(nullptr);
     director.setDrawSink(nullptr);
     engine::TextMetrics::install(nullptr);
     window.reset();
