@@ -191,3 +191,25 @@ TEST_F(JUtilityScreenTest, IdentityIsCachedUntilRefreshed) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(JUtilityScreenTest, ConstantsHandTheirTimesToTheHost) {
+    GameConstantsData data;
+    ServerClockTime server{2024, 3, 5, 7, 8, 0};
+    std::tm moment{};
+    moment.tm_year = 124, moment.tm_mon = 2, moment.tm_mday = 5;
+    moment.tm_hour = 7, moment.tm_min = 8, moment.tm_isdst = -1;
+    const int64_t serverTime = std::mktime(&moment);
+    EXPECT_TRUE(data.doApplyServerTime(server, serverTime + 4));
+    server.nYear = 2031;  // seven years off: not believed, not sent
+    EXPECT_FALSE(data.doApplyServerTime(server, serverTime + 4));
+    EXPECT_TRUE(data.doApplyNotificationConfigAnswer(
+        R"({"info":[{"Code":"FIXEDFREEDRAW","Value":12},{"Code":"OTHER","Value":99}]})"));
+    EXPECT_TRUE(
+        data.doApplyNotificationConfigAnswer(R"({"info":[{"Code":"FIXEDFREEDRAW","Value":20}]})"));
+    EXPECT_EQ(m_host->calls,
+              (std::vector<std::string>{"delta 4000", "freeDraw 12", "freeDraw 12 20"}));
+}
+
+}  // namespace
