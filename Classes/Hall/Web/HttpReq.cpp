@@ -1,8 +1,10 @@
 #include "Hall/Web/HttpReq.h"
 
 #include <array>
+#include <charconv>
 
 #include "Engine/MainThreadQueue.h"
+#include "Engine/TextureCache.h"
 #include "Global/AppGlobals.h"
 #include "Global/CURLRequestDelegate.h"
 #include "Global/JUtility.h"
@@ -130,6 +132,16 @@ bool HttpReq::IsAvatarPicture(const engine::HttpResponse& response) {
     if (!response.succeeded || response.body.empty()) return false;
     const std::string_view body(response.body);
     return !body.starts_with("<!DOCTYPE HTML PUBLIC") && !body.starts_with("<html>");
+}
+
+engine::TexturePtr HttpReq::AcceptAvatar(const engine::HttpResponse& response, int& userId) {
+    if (!IsAvatarPicture(response)) return nullptr;
+    const char* const begin = response.tag.data();
+    const char* const end = begin + response.tag.size();
+    const auto [stop, error] = std::from_chars(begin, end, userId);
+    if (error != std::errc() || stop != end || begin == end) return nullptr;
+    return engine::TextureCache::shared().addFromBytes(
+        "avatar/" + response.tag, std::vector<uint8_t>(response.body.begin(), response.body.end()));
 }
 
 uint64_t HttpReq::sendGetAvatarRequest(const Target& target, const std::string& url,

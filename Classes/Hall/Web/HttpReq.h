@@ -19,6 +19,7 @@
 #include <string_view>
 
 #include "Engine/HttpClient.h"
+#include "Engine/Texture.h"
 #include "Hall/Web/WebParams.h"
 
 class CURLRequestDelegate;
@@ -168,4 +169,8 @@ public:
     static uint64_t sendGetAvatarRequest(const Target& target, const std::string& url, int userId);
     // The body of an answered avatar request is a picture (not an error page).
     static bool IsAvatarPicture(const engine::HttpResponse& response);
+    // The picture of an answered avatar request, kept in the texture cache as
+    // "avatar/<id>", and the user id from its tag; null when the answer is no
+    // picture or the tag no id.
+    static engine::TexturePtr AcceptAvatar(const engine::HttpResponse& response, int& userId);
 };

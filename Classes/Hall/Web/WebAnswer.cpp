@@ -6,9 +6,10 @@
 std::unique_ptr<WebAnswer> WebAnswer::Parse(const std::string_view body) {
     if (body.size() > WebLimits::kMaxBodyBytes) return nullptr;
     std::unique_ptr<WebAnswer> answer(new WebAnswer);
+    answer->m_buffer.assign(body);
     // Iterative: deep nesting cannot exhaust the stack.
-    answer->m_doc.Parse<rapidjson::kParseIterativeFlag | rapidjson::kParseStopWhenDoneFlag>(
-        body.data(), body.size());
+    answer->m_doc.ParseInsitu<rapidjson::kParseIterativeFlag | rapidjson::kParseStopWhenDoneFlag>(
+        answer->m_buffer.data());
     if (answer->m_doc.HasParseError() || !answer->m_doc.IsObject()) return nullptr;
     answer->m_action = WebRead::Text(answer->m_doc, "action");
     const rapidjson::Value* const result = answer->find("result");

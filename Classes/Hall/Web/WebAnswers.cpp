@@ -41,6 +41,7 @@ std::vector<T> ReadList(const Value& parent, const char* const key, Read read,
     std::vector<T> items;
     const Value* const list = Array(parent, key);
     if (list == nullptr) return items;
+    items.reserve(std::min<size_t>(list->Size(), limit));
     for (const Value& item : list->GetArray()) {
         if (items.size() == limit) break;
         if (item.IsObject()) items.push_back(read(item));
