@@ -241,7 +241,16 @@ RunResult RunTcp(const Options& options, const std::string& host, const int port
     return result;
 }
 
+// Which checks broke, and how often (to standard error, beside any report format).
+void ReportFaults(const SimStats& stats) {
+    for (const auto& [check, count] : stats.faults) {
+        std::fprintf(stderr, "zevad-sim: check failed in %llu hand%s: %s\n",
+                     static_cast<unsigned long long>(count), count == 1 ? "" : "s", check.c_str());
+    }
+}
+
 void Report(const Options& options, const RunResult& run, const char* mode) {
+    ReportFaults(run.stats);
     const SimStats& s = run.stats;
     const double fHands = static_cast<double>(s.qwHands);
     const double fRate = run.fSeconds > 0 ? fHands / run.fSeconds : 0;
@@ -350,6 +359,13 @@ int main(int argc, char** argv) {
                         static_cast<unsigned long long>(r.qwProbes),
                         static_cast<unsigned long long>(r.qwServerKeepAlives), r.fP50Ms, r.fP90Ms,
                         r.fP99Ms, r.fMaxMs);
+            ReportFaults(r.stats);
+            for (const auto& [why, count] : r.breaks) {
+                std::fprintf(stderr, "zevad-sim: %d connection%s broke: %s\n", count,
+                             count == 1 ? "" : "s", why.c_str());
+            }
+            if (r.bAllBroken)
+                std::fprintf(stderr, "zevad-sim: every connection broke; the load ended early\n");
             nExit = (r.stats.qwBroken != 0 || r.nBroken != 0 || r.nConnected == 0) ? 1 : 0;
         } else {
             const RunResult run = RunTcp(options, host, port, onHand, onNarrate);
