@@ -7,6 +7,7 @@
 #include "Engine/Director.h"
 #include "Engine/TextureCache.h"
 #include "Global/BaseScene.h"
+#include "Global/JUtility.h"
 #include "Global/SceneTags.h"
 #include "Hall/HallGlobals.h"
 #include "Hall/Web/HttpReq.h"
@@ -94,7 +95,7 @@ bool HallDataManager::readAnswer(const WebAnswer& answer) {
     } else if (action == "getnote") {
         applyNote(readNote(answer));
     } else if (action == "user_prop_count") {
-        applyPropCount(readPropCount(answer, Now()));
+        applyPropCount(readPropCount(answer, JUtility::getServerNow()));
     } else if (action == "useprop") {
         applyUseProp(readUseProp(answer));
     } else if (action == "discardprop") {
@@ -404,7 +405,7 @@ bool HallDataManager::isExistActivity(const int nID) {
 
 engine::TexturePtr HallDataManager::getUserAvatar() const {
     if (m_account.nCustomFaceVer != 0 && m_customAvatar) return m_customAvatar;
-    return nullptr;
+    return JUtility::getAvatarTexure(m_hall.nFaceID);
 }
 
 bool HallDataManager::setUserAvatar(const unsigned char* const pBytes, const long nLength) {

@@ -354,10 +354,13 @@ TEST_F(HallDataTest, OwnAvatarShowsOnlyWithACustomFace) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(png.data());
     EXPECT_FALSE(store().setUserAvatar(bytes, 5));
     ASSERT_TRUE(store().setUserAvatar(bytes, static_cast<long>(png.size())));
-    EXPECT_EQ(store().getUserAvatar(), nullptr);  // custom face version 0
+    // Custom face version 0: the built-in picture of the hall's face id.
+    store().getMyHallInfo().nFaceID = 6;
+    ASSERT_NE(store().getUserAvatar(), nullptr);
+    EXPECT_EQ(store().getUserAvatar()->key, "res/headPic/aMale2.png");
     store().getMyAccountInfo().nCustomFaceVer = 2;
     ASSERT_NE(store().getUserAvatar(), nullptr);
-    EXPECT_EQ(store().getUserAvatar()->width, 1);
+    EXPECT_EQ(store().getUserAvatar()->key, "avatar/self");
 }
 
 TEST_F(HallDataTest, RememberedAccountGoesToAnOwnerOnlyFileAndNeverToTheLog) {

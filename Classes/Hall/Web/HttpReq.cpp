@@ -62,13 +62,12 @@ engine::HttpClient& HttpReq::Client() {
     return client;
 }
 
-// 0 until the host interface reports its codes.
 int HttpReq::VersionCode() {
-    return 0;
+    return JUtility::getVersionCode();
 }
 
 int HttpReq::ChannelCode() {
-    return 0;
+    return JUtility::getChannelCode();
 }
 
 bool HttpReq::IsLatestOnly(const std::string_view action) {
