@@ -170,6 +170,11 @@ void CheckStore(HallDataManager& store) {
 
 }  // namespace
 
+// Undefined behaviour stops the run, except the JSON library's one noted in ubsan.supp.
+extern "C" const char* __ubsan_default_options() {
+    return "halt_on_error=1:print_stacktrace=1:suppressions=" ZEVAD_SOURCE_DIR "/fuzz/ubsan.supp";
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     base::Log::SetLevel(base::LogLevel::Off);
     base::Clock::UseManual(0, 1'800'000'000);
