@@ -133,7 +133,12 @@ void HallDataManager::applyLogin(const LoginAnswer& login) {
         m_activities = login.activities;
         Bounded(m_activities);
     }
-    if (login.bHasAvatarUrl) g_strCustomAvatarUrl = login.strAvatarUrl;
+    if (login.bHasAvatarUrl) {
+        // Pictures come only from a web address.
+        const std::string& url = login.strAvatarUrl;
+        const bool web = url.starts_with("http://") || url.starts_with("https://");
+        g_strCustomAvatarUrl = web ? url : std::string();
+    }
     SetHallText(g_pszAvatarID, std::to_string(m_account.nFaceID).c_str());
     SetHallText(g_pszUserID, m_account.strUserID.c_str());
     SetHallText(g_pszUserAccount, m_account.strAccount.c_str());

@@ -99,6 +99,8 @@ TEST_F(HallDataTest, OversizedLoginValuesAreCutAndTerminated) {
     EXPECT_EQ(std::string(g_pszUserPassword), std::string(32, 'f'));
     EXPECT_EQ(std::string(g_pszAvatarID), "987");
     EXPECT_EQ(g_strCustomAvatarUrl, "http://127.0.0.1/a/");
+    ASSERT_TRUE(Read(R"({"action":"login","result":1,"info":{},"avatarUrl":"file:///etc/"})"));
+    EXPECT_EQ(g_strCustomAvatarUrl, "");
 }
 
 TEST_F(HallDataTest, RefusedOrUnknownAnswersChangeNothing) {

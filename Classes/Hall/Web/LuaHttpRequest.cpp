@@ -13,14 +13,13 @@ bool LuaHttpRequest::sendRequest() {
     request.body = m_strBody;
     request.tag = m_strTag;
     request.headers.push_back("Content-Type: application/x-www-form-urlencoded");
-    request.connectTimeoutMs = HttpReq::kConnectTimeoutSeconds * 1000;
-    request.readTimeoutMs = HttpReq::kReadTimeoutSeconds * 1000;
     // The callback holds the request until it has run.
-    m_nRequestID = HttpReq::Client().post(
-        std::move(request), guard(), [self = shared_from_this()](const engine::HttpResponse& r) {
-            if (self->m_onResponse)
-                self->m_onResponse(r.succeeded, r.tag, r.body, r.status, r.error);
-        });
+    HttpReq::Target target;
+    target.owner = guard();
+    target.done = [self = shared_from_this()](engine::HttpClient*, const engine::HttpResponse& r) {
+        if (self->m_onResponse) self->m_onResponse(r.succeeded, r.tag, r.body, r.status, r.error);
+    };
+    m_nRequestID = HttpReq::Post(target, std::move(request));
     return m_nRequestID != 0;
 }
 
