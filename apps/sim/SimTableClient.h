@@ -10,8 +10,18 @@
 #include <string>
 
 #include "Server/CServerLogic.h"
+#include "Server/History/CHandAccount.h"
 
-enum class SimPolicy : uint8_t { Trustee, Robot, Least };
+// Human: every decision is asked of a chooser (the terminal game).
+enum class SimPolicy : uint8_t { Trustee, Robot, Least, Human };
+
+enum class SimAsk : uint8_t { Call, Snag, Bright, Play };
+struct SimChoice {
+    bool bQuit = false;
+    bool bYes = false;   // call, snag, show the hand
+    bool bPass = false;  // play: pass instead
+    tagOutCardResult play{};
+};
 
 bool ParseSimPolicy(const std::string& text, SimPolicy& out);
 const char* SimPolicyName(SimPolicy policy);
@@ -54,6 +64,21 @@ public:
     void SetNarration(HandFn fn) { m_fnNarrate = std::move(fn); }
     // Every room message seen, in order (main << 16 | sub), when asked for.
     void SetTrace(std::function<void(uint16_t, uint16_t)> fn) { m_fnTrace = std::move(fn); }
+    // Every record exchanged, both ways, with the player's chair (for hand histories).
+    using TapFn = std::function<void(bool bFromServer, uint16_t wChair, uint16_t wMain,
+                                     uint16_t wSub, const void* pData, uint16_t wSize)>;
+    void SetTap(TapFn fn) { m_fnTap = std::move(fn); }
+    // Asks the human policy's decisions; a choice to quit stops the client's decisions.
+    void SetChooser(std::function<SimChoice(SimAsk)> fn) { m_fnChoose = std::move(fn); }
+    bool QuitAsked() const { return m_bQuit; }
+    // The player's own cards and the turn to beat, as his decisions need them.
+    const uint8_t* Hand() const { return m_cbHand; }
+    uint8_t HandCount() const { return m_cbHandCount; }
+    bool IsLead() const { return m_cbTurnCount == 0 || m_wTurnChair == m_wChair; }
+    const CServerLogic& Logic() const { return m_Logic; }
+    // The hand as the player sees it, checked as it goes.
+    const CHandAccount& Account() const { return m_Account; }
+    uint16_t Chair() const { return m_wChair; }
 
 private:
     static constexpr uint16_t INVALID_CHAIR_ID = 0xFFFF;
@@ -63,19 +88,25 @@ private:
     void OnGameEnd(const uint8_t* pData, uint16_t wSize);
     void Act();
     void Play();
+    void ActByChoice(Pending pending);
     void RemoveFromHand(const uint8_t* pCards, uint8_t cbCount);
     void Fault(const std::string& text);
     void SendReadyLater(uint64_t qwDelayMs);
-    bool Narrating() const { return static_cast<bool>(m_fnNarrate); }
-    void Narrate(const std::string& line) const;
-    std::string Seat(uint16_t wChair) const;
+    bool Send(uint16_t wMain, uint16_t wSub, const void* pData, uint16_t wSize);
+    void Follow(bool bFromServer, uint16_t wMain, uint16_t wSub, const void* pData, uint16_t wSize);
 
     SimPolicy m_Policy;
     SendFn m_fnSend;
     HandFn m_fnHand;
     HandFn m_fnNarrate;
     std::function<void(uint16_t, uint16_t)> m_fnTrace;
+    TapFn m_fnTap;
+    std::function<SimChoice(SimAsk)> m_fnChoose;
+    bool m_bQuit = false;
     CServerLogic m_Logic;
+    CHandAccount m_Account;
+    uint64_t m_qwAccountBroken = 0;
+    uint64_t m_qwCoinsTold = 0;  // hands whose coins were told
 
     uint32_t m_dwUserID = 0;
     uint16_t m_wTable = INVALID_CHAIR_ID;
