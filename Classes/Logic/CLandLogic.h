@@ -137,9 +137,16 @@ public:
     bool VerdictOutCard(const BYTE cbCards[], BYTE cbCount, const BYTE cbTurnCards[],
                         BYTE cbTurnCount, BYTE cbTurnType, CardResultArray* pList) const;
 
+    // Would the table take this play as it stands: the cards as held are the claimed
+    // type (IsCardType on the originals) and, against a turn, both the play as sent
+    // and the table's reading of it beat the turn (CompareCard)?
+    bool IsTablePlay(const tagOutCardResult& play, const BYTE cbTurnCards[], BYTE cbTurnCount,
+                     BYTE cbTurnType) const;
+
     // ---- Search ----------------------------------------------------------------
-    // The least play of the hand that beats the turn (or the lead); every play it
-    // offers is one VerdictOutCard accepts on the same turn, in its recognised form.
+    // The least play of the hand that beats the turn (or the lead), as the search
+    // builds it: VerdictOutCard accepts its cards on the same turn and the table
+    // takes it as it stands (IsTablePlay).
     bool SearchOutCard(const BYTE cbHand[], BYTE cbHandCount, const BYTE cbTurnCards[],
                        BYTE cbTurnCount, BYTE cbTurnType, tagOutCardResult* pResult) const;
     bool SearchOutCard(const BYTE cbHand[], BYTE cbHandCount, const tagOutCardResult* pTurn,

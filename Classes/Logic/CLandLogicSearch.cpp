@@ -89,10 +89,40 @@ bool CLandLogic::VerdictOutCard(const BYTE cbCards[], const BYTE cbCount, const 
     return true;
 }
 
+// The verdict only filters: the play offered is the candidate as it was built,
+// which the table takes as it stands (its type read from its cards, and it beats
+// the turn). The verdict may read the same cards with the wild cards standing for
+// other ranks, which would be another play.
 bool CLandLogic::AcceptByVerdict(const void* pContext, tagOutCardResult& candidate) {
     const auto* pCtx = static_cast<const VerdictContext*>(pContext);
-    return pCtx->pLogic->Verdict(candidate.cbResultCard, candidate.cbCardCount, pCtx->pTurnCards,
-                                 pCtx->cbTurnCount, pCtx->cbTurnType, *pCtx->pOut);
+    const CLandLogic& logic = *pCtx->pLogic;
+    tagOutCardResult reading;
+    if (!logic.Verdict(candidate.cbResultCard, candidate.cbCardCount, pCtx->pTurnCards,
+                       pCtx->cbTurnCount, pCtx->cbTurnType, reading)) {
+        return false;
+    }
+    if (!logic.IsTablePlay(candidate, pCtx->pTurnCards, pCtx->cbTurnCount, pCtx->cbTurnType))
+        return false;
+    *pCtx->pOut = candidate;
+    return true;
+}
+
+bool CLandLogic::IsTablePlay(const tagOutCardResult& play, const BYTE cbTurnCards[],
+                             const BYTE cbTurnCount, const BYTE cbTurnType) const {
+    if (play.cbCardCount == 0 || play.cbCardCount > MAX_CARD_COUNT) return false;
+    if (play.cbCardType == TYPE_INVALID || play.cbCardType >= TYPE_COUNT) return false;
+    // The table reads the cards as held for the claimed type and compares that reading.
+    BYTE cbHeld[MAX_CARD_COUNT];
+    GetOriginalCard(play.cbResultCard, play.cbCardCount, cbHeld);
+    tagOutCardResult reading;
+    if (!IsCardType(cbHeld, play.cbCardCount, play.cbCardType, &reading) ||
+        reading.cbCardCount != play.cbCardCount)
+        return false;
+    if (cbTurnCount == 0 || cbTurnType == TYPE_INVALID) return true;
+    return CompareCard(cbTurnCards, cbTurnCount, cbTurnType, play.cbResultCard, play.cbCardCount,
+                       play.cbCardType) &&
+           CompareCard(cbTurnCards, cbTurnCount, cbTurnType, reading.cbResultCard,
+                       reading.cbCardCount, play.cbCardType);
 }
 
 // ---- SearchOutCard --------------------------------------------------------------------

@@ -14,12 +14,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <thread>
 
 #include "Base/Clock.h"
 #include "Base/CommandLine.h"
 #include "Base/SettingsStore.h"
+#include "Base/TemporaryFile.h"
 #include "LoadClient.h"
 #include "Network/CTcpChannel.h"
 #include "Network/GameSocket.h"
@@ -288,33 +290,28 @@ void Report(const Options& options, const RunResult& run, const char* mode) {
     if (run.bBroken) std::printf("  the connection broke\n");
 }
 
-// The settings store: the file given, or a temporary one removed at the end.
+// The settings store: the file given, or a temporary one removed at the end. The store is
+// written durably after every hand (one write and fsync): the temporary one goes to a
+// memory folder where there is one.
 class SettingsFile {
 public:
-    bool Use(const std::string& strGiven) {
+    // Empty when the store can be used, else why not.
+    std::string Use(const std::string& strGiven) {
         if (!strGiven.empty()) {
+            const std::string problem = base::SettingsStore::CheckPath(strGiven);
+            if (!problem.empty()) return problem;
             base::SettingsStore::SetSharedPath(strGiven);
-            return true;
+            return {};
         }
-        // The store is written durably after every hand (one write and fsync); on a memory
-        // file system that costs nothing, on a disk it is most of the run's time.
-        const char* const pszDir = access("/dev/shm", W_OK | X_OK) == 0 ? "/dev/shm" : "/tmp";
-        std::string strTemplate = std::string(pszDir) + "/zevad-sim-settings-XXXXXX";
-        const int fd = mkstemp(strTemplate.data());
-        if (fd < 0) return false;
-        close(fd);
-        m_strTemp = strTemplate;
-        base::SettingsStore::SetSharedPath(m_strTemp);
-        return true;
-    }
-    ~SettingsFile() {
-        if (m_strTemp.empty()) return;
-        std::remove(m_strTemp.c_str());
-        std::remove((m_strTemp + ".corrupt").c_str());
+        m_pTemp = std::make_unique<base::TemporaryFile>("zevad-sim-settings-");
+        if (m_pTemp->Path().empty()) return "no temporary settings store: " + m_pTemp->Error();
+        m_pTemp->RemoveOnSignal();
+        base::SettingsStore::SetSharedPath(m_pTemp->Path());
+        return {};
     }
 
 private:
-    std::string m_strTemp;
+    std::unique_ptr<base::TemporaryFile> m_pTemp;
 };
 
 }  // namespace
@@ -419,9 +416,10 @@ int main(int argc, char** argv) {
             return line.Refuse("--transcript \"" + o.strTranscript + "\": " + error);
     }
     SettingsFile settings;
-    if (!settings.Use(o.strSettings))
-        return line.Fail(kExitFault, std::string("cannot make a temporary settings store: ") +
-                                         std::strerror(errno));
+    if (const std::string problem = settings.Use(o.strSettings); !problem.empty()) {
+        if (o.strSettings.empty()) return line.Fail(kExitFault, problem);
+        return line.Refuse("--settings \"" + o.strSettings + "\": " + problem);
+    }
 
     if (o.bPlay) {
         TerminalGameOptions play;
@@ -430,9 +428,12 @@ int main(int argc, char** argv) {
         play.bClassic = o.bClassic;
         play.pTranscript = transcript.IsOpen() ? &transcript : nullptr;
         play.nPaceMs = isatty(STDOUT_FILENO) ? 350 : 0;
-        const int nExit = RunTerminalGame(play);
+        int nExit = RunTerminalGame(play);
         if (transcript.IsOpen() && !transcript.Flush())
-            return line.Fail(kExitFault, transcript.LastError());
+            nExit = line.Fail(kExitFault, transcript.LastError());
+        if (!base::SettingsStore::Shared().Flush())
+            nExit = line.Fail(kExitFault, "your coins could not be saved: " +
+                                              base::SettingsStore::Shared().LastError());
         return nExit;
     }
 
@@ -479,6 +480,11 @@ int main(int argc, char** argv) {
     }
     if (transcript.IsOpen() && !transcript.Flush()) {
         line.Fail(kExitFault, transcript.LastError());
+        nExit = kExitFault;
+    }
+    base::SettingsStore& store = base::SettingsStore::Shared();
+    if (!store.Flush()) {
+        line.Fail(kExitFault, "the scores could not be saved: " + store.LastError());
         nExit = kExitFault;
     }
     return nExit;

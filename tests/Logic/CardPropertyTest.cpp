@@ -89,7 +89,8 @@ protected:
         ASSERT_TRUE(logic.VerdictOutCard(answer.cbResultCard, answer.cbCardCount, turn.cbResultCard,
                                          turn.cbCardCount, turn.cbCardType, &list))
             << "answer " << Text(answer) << " to " << Text(turn) << " from " << Text(hand, n);
-        EXPECT_EQ(list[0].cbCardType, answer.cbCardType);
+        EXPECT_TRUE(logic.IsTablePlay(answer, turn.cbResultCard, turn.cbCardCount, turn.cbCardType))
+            << "the table refuses " << Text(answer) << " on " << Text(turn);
         std::vector<BYTE> copy(hand, hand + n);
         EXPECT_TRUE(logic.SafeRemoveCard(answer.cbResultCard, answer.cbCardCount, copy.data(), n))
             << "answer " << Text(answer) << " is not in " << Text(hand, n);
@@ -114,6 +115,7 @@ TEST_P(CardProperty, SearchedPlaysAreLegalAndHeld) {
         std::vector<tagOutCardResult> turns;
         tagOutCardResult lead{};
         ASSERT_TRUE(logic.SearchOutCard(deal.cbHand[0], deal.cbCount[0], nullptr, &lead));
+        EXPECT_TRUE(logic.IsTablePlay(lead, nullptr, 0, TYPE_INVALID)) << Text(lead);
         turns.push_back(lead);
         for (const auto& w : weak) {
             CardResultArray list;
