@@ -5,11 +5,14 @@
 #include <utility>
 #include <vector>
 
+#include "Base/CommandLine.h"
+
 namespace desktop {
 
 struct DesktopOptions {
     static constexpr int kDefaultFrames = 3;
     static constexpr int kMaxFrames = 100000;
+    static constexpr int kExitNoDisplay = 3;
 
     std::string screenshot;  // write the last frame to this PNG and exit
     int frames = kDefaultFrames;
@@ -19,11 +22,9 @@ struct DesktopOptions {
     // Swipes from (x1, y1) to (x2, y2) in design points, after the taps.
     std::vector<std::pair<std::pair<float, float>, std::pair<float, float>>> swipes;
     std::vector<std::string> resources;  // searched before the built-in folders
-    bool help = false;
 
-    // False with a message in error for a bad command line.
-    static bool parse(int argc, const char* const* argv, DesktopOptions& out, std::string& error);
-    static const char* usage();
+    // Reads the command line; prints the help, the version or why an argument is refused.
+    static base::CommandLine::Outcome parse(int argc, const char* const* argv, DesktopOptions& out);
 };
 
 }  // namespace desktop
