@@ -87,6 +87,7 @@ bool CRoomConnection::OnPacket(const uint16_t wPacketSize) {
         // keep-alive cannot start a ping-pong: the server never answers an answer).
         return SendPacket(MAIN_KEEP_ALIVE, SUB_KEEP_ALIVE, nullptr, 0);
     }
+    if (m_fnTap) m_fnTap(false, wMain, wSub, wBodySize > 0 ? pBody : nullptr, wBodySize);
     if (m_pRoom == nullptr) {
         if (wMain != MAIN_LOGON || wSub != SUB_GR_LOGON_USERID) return false;
         return OnLogon(pBody, wBodySize);
@@ -124,6 +125,7 @@ bool CRoomConnection::SendPacket(const uint16_t wMain, const uint16_t wSub, cons
                                  const uint16_t wSize) {
     if (wSize > SOCKET_PACKET_SIZE - PACKET_HEAD_SIZE || (wSize > 0 && pData == nullptr))
         return false;
+    if (m_fnTap && wMain != MAIN_KEEP_ALIVE) m_fnTap(true, wMain, wSub, pData, wSize);
     uint8_t cbPacket[SOCKET_PACKET_SIZE + SCRAMBLE_SLACK];
     CMD_Head head{};
     head.CommandInfo.wMainCmdID = wMain;

@@ -54,6 +54,7 @@ void CServerUserItem::ResetUserItem() {
     m_dwVersionCode = 0;
     m_dwChannelCode = 0;
     m_dwCardsToolCount = 0;
+    m_strScoreKey = kScoreSettingsKey;
 }
 
 uint16_t CServerUserItem::ServiceType() {
@@ -199,13 +200,13 @@ bool CServerUserItem::WriteScore(const tagScoreInfo& ScoreInfo, const uint32_t d
         }
     }
 
-    if (ScoreInfo.lScore != 0 && !m_bAndroidUser) {
+    if (ScoreInfo.lScore != 0 && !m_bAndroidUser && !m_strScoreKey.empty()) {
         // The player's coins, with the part held back above the room limit.
         char szScore[32];
         std::snprintf(szScore, sizeof(szScore), "%lld",
                       static_cast<long long>(score.lScore + m_UserData.lExcessScore));
         base::SettingsStore& store = base::SettingsStore::Shared();
-        store.SetString(kScoreSettingsKey, szScore);
+        store.SetString(m_strScoreKey, szScore);
         if (!store.Flush()) {
             // Kept in memory for the next save; said once per reason.
             const std::string strError = store.LastError();

@@ -1,6 +1,8 @@
 // zevad-room-server: TCP rooms built from the local service, one room per connection,
 // scrambled room protocol, one event-loop thread. Prints "listening on ADDRESS:PORT" first.
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -9,16 +11,22 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <deque>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "Base/CommandLine.h"
 #include "Base/SettingsStore.h"
+#include "Base/TemporaryFile.h"
+#include "Network/RoomCommands.h"
+#include "Server/CGameServiceFrame.h"
 #include "Server/CGameServiceManager.h"
 #include "Server/CRoomConnection.h"
 #include "Server/CRoomService.h"
+#include "Server/History/CHandTranscript.h"
 
 namespace {
 
@@ -33,66 +41,65 @@ struct Options {
     int nGraceSeconds = 60;
     double fTimeScale = 1.0;
     int nMaxSeconds = 0;
+    std::string strTranscriptDir;
 };
 
-void PrintHelp() {
-    std::printf(
-        "zevad-room-server: TCP card rooms (a table and two robots per connection).\n"
-        "  --address A         listen address (default 127.0.0.1)\n"
-        "  --port P            port, 0 = the kernel chooses (default 0)\n"
-        "  --classic           classic hands (no wild card)\n"
-        "  --cell-score N      cell score (default 1)\n"
-        "  --max-connections N connection limit (default 5000)\n"
-        "  --keepalive-ms MS   keep-alive period (default 10000)\n"
-        "  --idle-seconds S    close a connection silent this long (default 60)\n"
-        "  --grace-seconds S   keep a dropped player's hand this long (default 60)\n"
-        "  --time-scale X      run the rooms' timers X times faster (default 1)\n"
-        "  --max-seconds S     stop after S seconds (default: until SIGINT/SIGTERM)\n"
-        "  --help              this text\n"
-        "The first line of standard output is \"listening on ADDRESS:PORT\"; logs go to stderr.\n");
+base::CommandLine::Outcome ParseArgs(const int argc, const char* const* argv, Options& o) {
+    base::CommandLine line("zevad-room-server", "[OPTIONS]",
+                           "TCP card rooms: a table and two robots for each connection, over the "
+                           "scrambled room protocol.");
+    line.Option("--address", "A", "listen address (default 127.0.0.1)",
+                [&o](const std::string& text) {
+                    asio::error_code error;
+                    asio::ip::make_address(text, error);
+                    if (error) return std::string("is not an IP address");
+                    o.strAddress = text;
+                    return std::string();
+                })
+        .Integer("--port", "P", "port, 0 = the kernel chooses (default 0)", 0, 65535, o.nPort)
+        .Flag("--classic", "classic hands (no wild card)", o.bClassic)
+        .Integer("--cell-score", "N", "cell score (default 1)", 1, 1'000'000, o.nCellScore)
+        .Integer("--max-connections", "N", "connection limit (default 5000)", 1, 100'000,
+                 o.nMaxConnections)
+        .Integer("--keepalive-ms", "MS", "keep-alive period (default 10000)", 10, 3'600'000,
+                 o.nKeepAliveMs)
+        .Integer("--idle-seconds", "S", "close a connection silent this long (default 60)", 1,
+                 86'400, o.nIdleSeconds)
+        .Integer("--grace-seconds", "S", "keep a dropped player's hand this long (default 60)", 0,
+                 86'400, o.nGraceSeconds)
+        .Number("--time-scale", "X", "run the rooms' timers X times faster (default 1)", 0, 1000,
+                o.fTimeScale)
+        .Integer("--max-seconds", "S", "stop after S seconds (default: until SIGINT or SIGTERM)", 0,
+                 86'400 * 30, o.nMaxSeconds)
+        .Option("--transcript-dir", "DIR",
+                "write every record of each connection's hands to a file in DIR\n(JSON lines; "
+                "zevad-replay reads them)",
+                [&o](const std::string& text) {
+                    struct stat info {};
+                    if (text.empty() || ::stat(text.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+                        return std::string("is not a folder");
+                    if (::access(text.c_str(), W_OK | X_OK) != 0)
+                        return std::string("is a folder this user cannot write to");
+                    o.strTranscriptDir = text;
+                    return std::string();
+                })
+        .Notes(
+            "The first line of standard output is \"listening on ADDRESS:PORT\"; logs go to "
+            "standard error.")
+        .ExitCodes({{0, "stopped by a signal or the time limit"},
+                    {1, "could not listen (the port in use, say) or keep its settings"},
+                    {2, "bad arguments"}});
+    return line.Parse(argc, argv);
 }
 
-bool ParseArgs(int argc, char** argv, Options& o) {
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        const char* v = i + 1 < argc ? argv[i + 1] : nullptr;
-        auto num = [&](int& out, int lo, int hi) {
-            if (v == nullptr) return false;
-            out = std::atoi(v);
-            ++i;
-            return out >= lo && out <= hi;
-        };
-        if (a == "--help") {
-            PrintHelp();
-            std::exit(0);
-        } else if (a == "--address" && v) {
-            o.strAddress = v;
-            ++i;
-        } else if (a == "--port") {
-            if (!num(o.nPort, 0, 65535)) return false;
-        } else if (a == "--classic") {
-            o.bClassic = true;
-        } else if (a == "--cell-score") {
-            if (!num(o.nCellScore, 1, 1'000'000)) return false;
-        } else if (a == "--max-connections") {
-            if (!num(o.nMaxConnections, 1, 100'000)) return false;
-        } else if (a == "--keepalive-ms") {
-            if (!num(o.nKeepAliveMs, 10, 3'600'000)) return false;
-        } else if (a == "--idle-seconds") {
-            if (!num(o.nIdleSeconds, 1, 86'400)) return false;
-        } else if (a == "--grace-seconds") {
-            if (!num(o.nGraceSeconds, 0, 86'400)) return false;
-        } else if (a == "--time-scale" && v) {
-            o.fTimeScale = std::atof(v);
-            ++i;
-            if (!(o.fTimeScale > 0 && o.fTimeScale <= 1000)) return false;
-        } else if (a == "--max-seconds") {
-            if (!num(o.nMaxSeconds, 0, 86'400 * 30)) return false;
-        } else {
-            return false;
-        }
-    }
-    return true;
+// Why a listen failed, as a user would say it.
+std::string ListenError(const asio::error_code& error, const Options& o) {
+    if (error == asio::error::address_in_use) return "port " + std::to_string(o.nPort) + " in use";
+    if (error.value() == EADDRNOTAVAIL)
+        return "address " + o.strAddress + " is not one of this machine's";
+    if (error == asio::error::access_denied)
+        return "port " + std::to_string(o.nPort) + " needs more rights than this user has";
+    return error.message();
 }
 
 using SteadyClock = std::chrono::steady_clock;
@@ -112,6 +119,8 @@ private:
     bool Write(const uint8_t* pData, size_t dwSize);
     void WriteNext();
     void Read();
+    void OpenTranscript();
+    void Record(bool bFromServer, uint16_t wMain, uint16_t wSub, const void* pData, uint16_t wSize);
 
     Server& m_Server;
     asio::ip::tcp::socket m_Socket;
@@ -124,6 +133,11 @@ private:
     SteadyClock::time_point m_NextKeepAlive;
     SteadyClock::time_point m_LastUpdate = m_LastRecv;
     bool m_bClosed = false;
+    // The hand history of this connection, when the server writes them.
+    std::unique_ptr<CHandTranscript> m_pTranscript;
+    uint32_t m_dwPlayerUserID = 0;
+    uint16_t m_wPlayerChair = 0xFFFF;
+    bool m_bTranscriptOff = false;
 };
 
 struct Orphan {
@@ -146,28 +160,42 @@ public:
         m_Option.wServiceType = 1;
         m_Option.wTableCount = 1;
         m_Option.lCellScore = o.nCellScore;
+        const time_t now = std::time(nullptr);
+        tm parts{};
+        gmtime_r(&now, &parts);
+        char stamp[32];
+        std::strftime(stamp, sizeof(stamp), "hands-%Y%m%d-%H%M%S", &parts);
+        m_strTranscriptStamp = std::string(stamp) + "-" + std::to_string(::getpid());
     }
 
-    int Listen() {
+    ~Server() { ReleaseReserve(); }
+
+    // The port listened on, or -1 with the reason in why.
+    int Listen(std::string& why) {
         asio::error_code error;
         const asio::ip::address address = asio::ip::make_address(m_Options.strAddress, error);
-        if (error) return -1;
         const asio::ip::tcp::endpoint endpoint(address, static_cast<uint16_t>(m_Options.nPort));
-        m_Acceptor.open(endpoint.protocol(), error);
-        if (error) return -1;
-        m_Acceptor.set_option(asio::ip::tcp::acceptor::reuse_address(true), error);
-        m_Acceptor.bind(endpoint, error);
-        if (error) return -1;
-        m_Acceptor.listen(1024, error);
-        if (error) return -1;
+        if (!error) m_Acceptor.open(endpoint.protocol(), error);
+        if (!error) m_Acceptor.set_option(asio::ip::tcp::acceptor::reuse_address(true), error);
+        if (!error) m_Acceptor.bind(endpoint, error);
+        if (!error) m_Acceptor.listen(1024, error);
+        if (error) {
+            why = ListenError(error, m_Options);
+            return -1;
+        }
         return m_Acceptor.local_endpoint().port();
     }
 
     void Run() {
+        TakeReserve();
         m_Start = SteadyClock::now();
         m_LastTick = m_Start;
-        m_Signals.async_wait([this](const asio::error_code&, int sig) {
-            std::fprintf(stderr, "room-server: signal %d, stopping\n", sig);
+        m_Signals.async_wait([this](const asio::error_code& error, int sig) {
+            if (error) return;  // cancelled: the server stops for another reason
+            std::fprintf(stderr, "zevad-room-server: stopping on %s\n",
+                         sig == SIGTERM  ? "SIGTERM"
+                         : sig == SIGINT ? "SIGINT"
+                                         : "a signal");
             Stop();
         });
         Accept();
@@ -182,9 +210,23 @@ public:
         m_Acceptor.close(ignored);
         m_Tick.cancel();
         m_Signals.cancel(ignored);
-        for (auto& [id, session] : m_Sessions) session->Close();
+        m_AcceptRetry.cancel();
+        // Closing a session takes it out of the map: close from a copy.
+        std::vector<std::shared_ptr<Session>> sessions;
+        sessions.reserve(m_Sessions.size());
+        for (auto& [id, session] : m_Sessions) sessions.push_back(session);
+        for (const auto& session : sessions) session->Close();
         m_Sessions.clear();
         m_Orphans.clear();
+        std::fprintf(
+            stderr,
+            "zevad-room-server: stopped after %llu connections (%llu refused, %llu hands taken "
+            "over, %llu held hands let go, %llu accept pauses)\n",
+            static_cast<unsigned long long>(m_qwNextID),
+            static_cast<unsigned long long>(m_qwRefused),
+            static_cast<unsigned long long>(m_qwReconnects),
+            static_cast<unsigned long long>(m_qwOrphansDropped),
+            static_cast<unsigned long long>(m_qwAcceptPauses));
     }
 
     // The room of a logon: the running hand of a dropped player with the same identity, or a
@@ -203,7 +245,9 @@ public:
             return pRoom;
         }
         auto pRoom = std::make_shared<CRoomService>(&m_Attrib, &m_Option);
-        return pRoom->IsStarted() ? pRoom : nullptr;
+        if (!pRoom->IsStarted()) return nullptr;
+        pRoom->SetPlayerScoreKey(ScoreKeyOf(dwClaimed, digest));
+        return pRoom;
     }
 
     void OnClosed(const uint64_t qwID, CRoomConnection& connection) {
@@ -212,8 +256,19 @@ public:
         pRoom = connection.Detach();
         if (pRoom != nullptr && bPlaying && m_Options.nGraceSeconds > 0 && !m_bStopping &&
             !connection.GetDigest().empty()) {
-            // The same claimed id dropping twice keeps the newer hand.
-            m_Orphans[connection.GetClaimedUserID()] =
+            // The same claimed id dropping twice keeps the newer hand. No more hands are held
+            // than connections are served: past that the one held longest is let go.
+            const uint32_t dwClaimed = connection.GetClaimedUserID();
+            if (m_Orphans.count(dwClaimed) == 0 &&
+                m_Orphans.size() >= static_cast<size_t>(m_Options.nMaxConnections)) {
+                auto oldest = m_Orphans.begin();
+                for (auto i = m_Orphans.begin(); i != m_Orphans.end(); ++i) {
+                    if (i->second.deadline < oldest->second.deadline) oldest = i;
+                }
+                m_Orphans.erase(oldest);
+                ++m_qwOrphansDropped;
+            }
+            m_Orphans[dwClaimed] =
                 Orphan{std::move(pRoom), connection.GetDigest(),
                        SteadyClock::now() + std::chrono::seconds(m_Options.nGraceSeconds)};
         }
@@ -221,8 +276,47 @@ public:
     }
 
     const Options& Opts() const { return m_Options; }
+    // Names a connection's hand history: the server's start and process, then the connection.
+    std::string TranscriptPath(const uint64_t qwID) const {
+        return m_Options.strTranscriptDir + "/" + m_strTranscriptStamp + "-" +
+               std::to_string(qwID) + ".jsonl";
+    }
 
 private:
+    // Each player keeps his own coins in the settings store, under a key of his identity (the
+    // claimed id with its digest; the digest itself is never written). An empty digest proves
+    // nothing: such a player starts with no coins and they are not kept. The identities
+    // remembered are bounded: past the bound the one unseen longest is forgotten.
+    static constexpr size_t kMaxIdentities = 10'000;
+
+    struct Identity {
+        uint64_t qwSerial;
+        uint64_t qwLastUse;
+    };
+
+    std::string ScoreKeyOf(const uint32_t dwClaimed, const std::string& digest) {
+        if (digest.empty()) return "";
+        const auto id = std::make_pair(dwClaimed, digest);
+        auto it = m_Identities.find(id);
+        if (it == m_Identities.end()) {
+            if (m_Identities.size() >= kMaxIdentities) {
+                auto oldest = m_Identities.begin();
+                for (auto i = m_Identities.begin(); i != m_Identities.end(); ++i) {
+                    if (i->second.qwLastUse < oldest->second.qwLastUse) oldest = i;
+                }
+                base::SettingsStore::Shared().Remove(ScoreKey(oldest->second.qwSerial));
+                m_Identities.erase(oldest);
+            }
+            it = m_Identities.emplace(id, Identity{++m_qwIdentitySerial, 0}).first;
+        }
+        it->second.qwLastUse = ++m_qwIdentityUse;
+        return ScoreKey(it->second.qwSerial);
+    }
+
+    static std::string ScoreKey(const uint64_t qwSerial) {
+        return std::string(CGameServiceFrame::kScoreKey) + "." + std::to_string(qwSerial);
+    }
+
     static bool SameDigest(const std::string& a, const std::string& b) {
         if (a.size() != b.size()) return false;
         unsigned char diff = 0;
@@ -234,6 +328,11 @@ private:
         m_Acceptor.async_accept(
             [this](const asio::error_code& error, asio::ip::tcp::socket socket) {
                 if (m_bStopping) return;
+                if (error && IsResourceShortage(error)) return PauseAccepting(error);
+                if (m_AcceptPause.count() != 0) {
+                    std::fprintf(stderr, "zevad-room-server: accepting connections again\n");
+                    m_AcceptPause = std::chrono::milliseconds(0);
+                }
                 if (!error) {
                     if (static_cast<int>(m_Sessions.size()) >= m_Options.nMaxConnections) {
                         asio::error_code ignored;
@@ -248,6 +347,51 @@ private:
                 }
                 Accept();
             });
+    }
+
+    // A few descriptors are held back from the connections, so that the server itself (its
+    // settings saves, its log) keeps working when connections have taken all the others. Out
+    // of descriptors the pending connection stays in the backlog and every accept fails at
+    // once: the reserve is let go and the server waits, longer each time up to a second,
+    // instead of spinning. It accepts again once it has its reserve back.
+    static constexpr int kReserveDescriptors = 4;
+
+    bool TakeReserve() {
+        while (m_Reserve.size() < kReserveDescriptors) {
+            const int fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+            if (fd < 0) return false;
+            m_Reserve.push_back(fd);
+        }
+        return true;
+    }
+
+    void ReleaseReserve() {
+        for (const int fd : m_Reserve) ::close(fd);
+        m_Reserve.clear();
+    }
+
+    static bool IsResourceShortage(const asio::error_code& error) {
+        return error == asio::error::no_descriptors || error == asio::error::no_buffer_space ||
+               error == asio::error::no_memory ||
+               error == std::error_code(ENFILE, std::generic_category());
+    }
+
+    void PauseAccepting(const asio::error_code& error) {
+        ReleaseReserve();
+        if (m_AcceptPause.count() == 0) {
+            std::fprintf(stderr, "zevad-room-server: cannot accept connections (%s), waiting\n",
+                         error.message().c_str());
+            m_AcceptPause = std::chrono::milliseconds(10);
+        } else {
+            m_AcceptPause = std::min(m_AcceptPause * 2, std::chrono::milliseconds(1000));
+        }
+        ++m_qwAcceptPauses;
+        m_AcceptRetry.expires_after(m_AcceptPause);
+        m_AcceptRetry.async_wait([this](const asio::error_code& e) {
+            if (e || m_bStopping) return;
+            if (!TakeReserve()) return PauseAccepting(asio::error::no_descriptors);
+            Accept();
+        });
     }
 
     void ScheduleTick() {
@@ -284,7 +428,9 @@ private:
         }
         if (m_Options.nMaxSeconds > 0 &&
             now - m_Start >= std::chrono::seconds(m_Options.nMaxSeconds)) {
-            std::fprintf(stderr, "room-server: time limit reached\n");
+            std::fprintf(stderr,
+                         "zevad-room-server: stopping: the time limit of %d second%s is up\n",
+                         m_Options.nMaxSeconds, m_Options.nMaxSeconds == 1 ? "" : "s");
             Stop();
         }
     }
@@ -311,16 +457,25 @@ private:
     asio::ip::tcp::acceptor m_Acceptor;
     asio::steady_timer m_Tick;
     asio::signal_set m_Signals;
+    asio::steady_timer m_AcceptRetry{m_Io};
+    std::chrono::milliseconds m_AcceptPause{0};  // 0 while accepting
+    uint64_t m_qwAcceptPauses = 0;
+    std::vector<int> m_Reserve;  // descriptors held back from the connections
     tagGameServiceAttrib m_Attrib{};
     tagGameServiceOption m_Option{};
     std::map<uint64_t, std::shared_ptr<Session>> m_Sessions;
     std::map<uint32_t, Orphan> m_Orphans;
+    std::map<std::pair<uint32_t, std::string>, Identity> m_Identities;
+    uint64_t m_qwIdentitySerial = 0;
+    uint64_t m_qwIdentityUse = 0;
     SteadyClock::time_point m_Start, m_LastTick;
     uint64_t m_qwNextID = 0;
     uint64_t m_qwRefused = 0;
     uint64_t m_qwReconnects = 0;
+    uint64_t m_qwOrphansDropped = 0;
     bool m_bRoundPending = false;
     bool m_bStopping = false;
+    std::string m_strTranscriptStamp;
 };
 
 Session::Session(Server& server, asio::ip::tcp::socket socket, const uint64_t qwID)
@@ -334,6 +489,52 @@ Session::Session(Server& server, asio::ip::tcp::socket socket, const uint64_t qw
     m_pConnection = std::make_unique<CRoomConnection>(
         [this](const uint8_t* d, size_t n) { return Write(d, n); },
         [this](CMD_GR_LogonByUserID& logon) { return m_Server.RoomFor(logon); });
+    if (!server.Opts().strTranscriptDir.empty()) OpenTranscript();
+}
+
+// The history file is made at the connection's first record: a connection that says
+// nothing leaves no file.
+void Session::OpenTranscript() {
+    m_pConnection->SetRecordTap(
+        [this](const bool bFromServer, const uint16_t wMain, const uint16_t wSub,
+               const void* const pData,
+               const uint16_t wSize) { Record(bFromServer, wMain, wSub, pData, wSize); });
+}
+
+// One record into the hand history, with the player's chair as the room tells it.
+void Session::Record(const bool bFromServer, const uint16_t wMain, const uint16_t wSub,
+                     const void* const pData, const uint16_t wSize) {
+    if (m_bTranscriptOff) return;
+    if (m_pTranscript == nullptr) {
+        auto pTranscript = std::make_unique<CHandTranscript>();
+        std::string error;
+        if (!pTranscript->Open(m_Server.TranscriptPath(m_qwID), error)) {
+            std::fprintf(stderr, "zevad-room-server: no hand history for connection %llu: %s\n",
+                         static_cast<unsigned long long>(m_qwID), error.c_str());
+            m_bTranscriptOff = true;  // (the tap is running: it is not taken away here)
+            return;
+        }
+        m_pTranscript = std::move(pTranscript);
+    }
+    if (bFromServer && wMain == MAIN_LOGON && wSub == SUB_GR_LOGON_SUCCESS &&
+        wSize >= sizeof(uint32_t))
+        std::memcpy(&m_dwPlayerUserID, pData, sizeof(uint32_t));
+    if (bFromServer && wMain == MAIN_USER && wSub == SUB_GR_USER_STATUS &&
+        wSize == sizeof(CMD_GR_UserStatus)) {
+        CMD_GR_UserStatus status{};
+        std::memcpy(&status, pData, sizeof(status));
+        if (status.dwUserID == m_dwPlayerUserID) m_wPlayerChair = status.wChairID;
+    }
+    const uint64_t qwUnixMs =
+        static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                  std::chrono::system_clock::now().time_since_epoch())
+                                  .count());
+    m_pTranscript->Write(qwUnixMs, bFromServer, m_wPlayerChair, wMain, wSub, pData, wSize);
+    if (!m_pTranscript->LastError().empty()) {
+        std::fprintf(stderr, "zevad-room-server: the hand history stops: %s\n",
+                     m_pTranscript->LastError().c_str());
+        m_bTranscriptOff = true;
+    }
 }
 
 void Session::Start() {
@@ -348,6 +549,8 @@ void Session::Close() {
     asio::error_code ignored;
     m_Socket.shutdown(asio::ip::tcp::socket::shutdown_both, ignored);
     m_Socket.close(ignored);
+    if (m_pTranscript != nullptr && !m_pTranscript->Flush())
+        std::fprintf(stderr, "zevad-room-server: %s\n", m_pTranscript->LastError().c_str());
     auto self = shared_from_this();  // OnClosed drops the server's reference
     m_Server.OnClosed(m_qwID, *m_pConnection);
 }
@@ -408,26 +611,33 @@ void Session::Read() {
 
 int main(int argc, char** argv) {
     Options options;
-    if (!ParseArgs(argc, argv, options)) {
-        std::fprintf(stderr, "zevad-room-server: bad arguments (try --help)\n");
-        return 2;
+    switch (ParseArgs(argc, argv, options)) {
+        case base::CommandLine::Outcome::Done:
+            return 0;
+        case base::CommandLine::Outcome::Refused:
+            return base::CommandLine::kExitUsage;
+        case base::CommandLine::Outcome::Run:
+            break;
     }
     // The rooms' throw-away settings store is written durably at every hand end, on the
-    // event-loop thread: on a memory file system that costs nothing, on a disk every fsync
-    // holds up every connection.
-    const char* const pszDir = access("/dev/shm", W_OK | X_OK) == 0 ? "/dev/shm" : "/tmp";
-    std::string strSettings = std::string(pszDir) + "/zevad-room-settings-XXXXXX";
-    const int fd = mkstemp(strSettings.data());
-    if (fd >= 0) close(fd);
-    const char* const szSettings = strSettings.c_str();
-    base::SettingsStore::SetSharedPath(szSettings);
+    // event-loop thread: in a memory folder that costs nothing, on a disk every fsync holds up
+    // every connection. It is removed at the end.
+    base::TemporaryFile settings("zevad-room-settings-");
+    if (settings.Path().empty()) {
+        std::fprintf(stderr, "zevad-room-server: no settings store: %s\n",
+                     settings.Error().c_str());
+        return 1;
+    }
+    settings.RemoveOnSignal();  // (the server stops cleanly on SIGINT and SIGTERM itself)
+    base::SettingsStore::SetSharedPath(settings.Path());
     int nExit = 0;
     {
         Server server(options);
-        const int nPort = server.Listen();
+        std::string why;
+        const int nPort = server.Listen(why);
         if (nPort < 0) {
-            std::fprintf(stderr, "zevad-room-server: cannot listen on %s:%d\n",
-                         options.strAddress.c_str(), options.nPort);
+            std::fprintf(stderr, "zevad-room-server: cannot listen on %s:%d: %s\n",
+                         options.strAddress.c_str(), options.nPort, why.c_str());
             nExit = 1;
         } else {
             std::printf("listening on %s:%d\n", options.strAddress.c_str(), nPort);
@@ -435,7 +645,11 @@ int main(int argc, char** argv) {
             server.Run();
         }
     }
-    std::remove(szSettings);
-    std::remove((strSettings + ".corrupt").c_str());
+    base::SettingsStore& store = base::SettingsStore::Shared();
+    if (!store.Flush()) {
+        std::fprintf(stderr, "zevad-room-server: the scores could not be saved: %s\n",
+                     store.LastError().c_str());
+        nExit = 1;
+    }
     return nExit;
 }

@@ -70,6 +70,7 @@ void SimStats::Add(const SimStats& other) {
     qwBroken += other.qwBroken;
     qwHandMismatches += other.qwHandMismatches;
     if (strFirstFault.empty()) strFirstFault = other.strFirstFault;
+    for (const auto& [check, count] : other.faults) faults[check] += count;
 }
 
 SimTableClient::SimTableClient(const SimPolicy policy, SendFn send)
@@ -99,8 +100,8 @@ void SimTableClient::Follow(const bool bFromServer, const uint16_t wMain, const 
     }
     if (m_Account.BrokenHands() != m_qwAccountBroken) {
         m_qwAccountBroken = m_Account.BrokenHands();
-        Fault(m_Account.Problems().empty() ? "the hand account broke"
-                                           : m_Account.Problems().front());
+        Fault("the hand's plays, cards or settlement",
+              m_Account.Problems().empty() ? "" : ": " + m_Account.Problems().front());
         if (m_fnNarrate) {
             for (const std::string& problem : m_Account.Problems())
                 m_fnNarrate("CHECK FAILED: " + problem);
@@ -108,9 +109,11 @@ void SimTableClient::Follow(const bool bFromServer, const uint16_t wMain, const 
     }
 }
 
-void SimTableClient::Fault(const std::string& text) {
+void SimTableClient::Fault(const char* const pszCheck, const std::string& strDetail) {
     ++m_Stats.qwBroken;
-    if (m_Stats.strFirstFault.empty()) m_Stats.strFirstFault = text;
+    ++m_Stats.faults[pszCheck];
+    if (m_Stats.strFirstFault.empty())
+        m_Stats.strFirstFault = strDetail.empty() ? pszCheck : std::string(pszCheck) + strDetail;
 }
 
 void SimTableClient::SendReadyLater(const uint64_t qwDelayMs) {
@@ -321,11 +324,9 @@ void SimTableClient::OnGameEnd(const uint8_t* const pData, const uint16_t wSize)
         }
         if (bBad || nMissing != nSubstitutes) {
             char szText[160];
-            std::snprintf(szText, sizeof(szText),
-                          "the 54 cards are not accounted for (%d missing, %d substitutes, wild "
-                          "0x%02x)",
+            std::snprintf(szText, sizeof(szText), " (%d missing, %d substitutes, wild 0x%02x)",
                           nMissing, nSubstitutes, m_cbWild);
-            Fault(szText);
+            Fault("the 54 cards are not accounted for", szText);
         }
     }
     // The player's own view of his hand followed every play: what he holds is what the

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 
 #include "Server/CServerLogic.h"
@@ -36,6 +37,7 @@ struct SimStats {
     uint64_t qwBroken = 0;          // hands whose checks failed
     uint64_t qwHandMismatches = 0;  // played cards the player's own hand view did not hold
     std::string strFirstFault;
+    std::map<std::string, uint64_t> faults;  // each check that failed, and how often
 
     void Add(const SimStats& other);
 };
@@ -90,7 +92,8 @@ private:
     void Play();
     void ActByChoice(Pending pending);
     void RemoveFromHand(const uint8_t* pCards, uint8_t cbCount);
-    void Fault(const std::string& text);
+    // A failed check: its name, and what was seen (kept for the first fault only).
+    void Fault(const char* pszCheck, const std::string& strDetail = "");
     void SendReadyLater(uint64_t qwDelayMs);
     bool Send(uint16_t wMain, uint16_t wSub, const void* pData, uint16_t wSize);
     void Follow(bool bFromServer, uint16_t wMain, uint16_t wSub, const void* pData, uint16_t wSize);

@@ -249,7 +249,16 @@ std::string JsonText(const std::string& text) {
     return out;
 }
 
+// Which checks broke, and how often (to standard error, beside any report format).
+void ReportFaults(const SimStats& stats) {
+    for (const auto& [check, count] : stats.faults) {
+        std::fprintf(stderr, "zevad-sim: check failed in %llu hand%s: %s\n",
+                     static_cast<unsigned long long>(count), count == 1 ? "" : "s", check.c_str());
+    }
+}
+
 void Report(const Options& options, const RunResult& run, const char* mode) {
+    ReportFaults(run.stats);
     const SimStats& s = run.stats;
     const double fHands = static_cast<double>(s.qwHands);
     const double fRate = run.fSeconds > 0 ? fHands / run.fSeconds : 0;
@@ -405,7 +414,8 @@ int main(int argc, char** argv) {
                 return line.Fail(kExitFault, "--server \"" + o.strServer + "\": " + why);
             return line.Refuse("--server \"" + o.strServer + "\" " + why);
         }
-        if (!ProbeServer(host, port, why))
+        // The load client tells of each connection that could not be made.
+        if (o.nClients == 0 && !ProbeServer(host, port, why))
             return line.Fail(kExitFault,
                              "cannot reach the room server at " + o.strServer + ": " + why);
     }
@@ -467,9 +477,13 @@ int main(int argc, char** argv) {
                     static_cast<unsigned long long>(r.qwProbes),
                     static_cast<unsigned long long>(r.qwServerKeepAlives), r.fP50Ms, r.fP90Ms,
                     r.fP99Ms, r.fMaxMs);
-        if (!r.stats.strFirstFault.empty())
-            std::fprintf(stderr, "zevad-sim: first broken check: %s\n",
-                         r.stats.strFirstFault.c_str());
+        ReportFaults(r.stats);
+        for (const auto& [why, count] : r.breaks) {
+            std::fprintf(stderr, "zevad-sim: %d connection%s broke: %s\n", count,
+                         count == 1 ? "" : "s", why.c_str());
+        }
+        if (r.bAllBroken)
+            std::fprintf(stderr, "zevad-sim: every connection broke; the load ended early\n");
         nExit = (r.stats.qwBroken != 0 || r.nBroken != 0 || r.nConnected == 0) ? kExitFault : 0;
     } else {
         const RunResult run = o.strServer.empty()
