@@ -387,22 +387,22 @@ void SimTableClient::OnGameEnd(const uint8_t* const pData, const uint16_t wSize)
 
 void SimTableClient::Poll(const uint64_t qwNowMs) {
     m_qwNowMs = qwNowMs;
+    if (m_fnNarrate && m_Account.HandsEnded() > m_qwCoinsTold) {
+        // The room tells everyone's coins right after the hand's end.
+        m_qwCoinsTold = m_Account.HandsEnded();
+        std::string line = "coins now:";
+        for (uint16_t i = 0; i < LAND_PLAYER_COUNT && m_wChair < LAND_PLAYER_COUNT; ++i) {
+            const uint16_t wChair = static_cast<uint16_t>((m_wChair + i) % LAND_PLAYER_COUNT);
+            int64_t lCoins = 0;
+            if (m_Account.Coins(wChair, lCoins))
+                line += (line.back() == ':' ? " " : ", ") +
+                        CHandAccount::SeatName(wChair, m_wChair) + " " + std::to_string(lCoins);
+        }
+        if (line.back() != ':') m_fnNarrate(line);
+        m_fnNarrate("");
+    }
     if (m_bReadyPending && qwNowMs >= m_qwReadyAtMs) {
         m_bReadyPending = false;
-        if (m_fnNarrate && m_Account.HandsEnded() > m_qwCoinsTold) {
-            m_qwCoinsTold = m_Account.HandsEnded();
-            // The room has told everyone's coins by now.
-            std::string line = "coins now:";
-            for (uint16_t i = 0; i < LAND_PLAYER_COUNT && m_wChair < LAND_PLAYER_COUNT; ++i) {
-                const uint16_t wChair = static_cast<uint16_t>((m_wChair + i) % LAND_PLAYER_COUNT);
-                int64_t lCoins = 0;
-                if (m_Account.Coins(wChair, lCoins))
-                    line += (line.back() == ':' ? " " : ", ") +
-                            CHandAccount::SeatName(wChair, m_wChair) + " " + std::to_string(lCoins);
-            }
-            if (line.back() != ':') m_fnNarrate(line);
-            m_fnNarrate("");
-        }
         Send(MAIN_FRAME, SUB_GF_USER_READY, nullptr, 0);
     }
     if (m_Pending != Pending::None && m_Policy != SimPolicy::Trustee) Act();

@@ -223,6 +223,9 @@ private:
         if (!bFound)
             bFound = logic.SearchOutCard(m_Client.Hand(), m_Client.HandCount(), pTurn, &found);
         if (!bFound || found.cbCardCount == 0) return false;
+        m_bOnlyHint = m_bHint && found.cbCardCount == m_Hint.cbCardCount &&
+                      std::equal(found.cbResultCard, found.cbResultCard + found.cbCardCount,
+                                 m_Hint.cbResultCard);
         m_Hint = found;
         m_bHint = true;
         hint = found;
@@ -269,7 +272,8 @@ private:
                 uint8_t cbHeld[LAND_MAX_COUNT];
                 logic.GetOriginalCard(hint.cbResultCard, hint.cbCardCount, cbHeld);
                 m_Term.Line("  hint: " + cardtext::ShowCards(cbHeld, hint.cbCardCount) + " (" +
-                            cardtext::DescribePlay(hint) + "); Enter plays it, h the next one");
+                            cardtext::DescribePlay(hint) + "); Enter plays it" +
+                            (m_bOnlyHint ? " (no other play beats it)" : ", h the next one"));
                 continue;
             }
             if (word.empty()) {
@@ -304,6 +308,7 @@ private:
     const bool m_bClassic;
     tagOutCardResult m_Hint{};
     bool m_bHint = false;
+    bool m_bOnlyHint = false;  // the last hint came round again
 };
 
 }  // namespace

@@ -10,7 +10,7 @@
 
 namespace {
 
-const char* const kPrograms[] = {"zevad-sim",   "zevad-cards", "zevad-room-server",
+const char* const kPrograms[] = {"zevad-sim",    "zevad-cards", "zevad-room-server",
                                  "zevad-replay", "zevad",       "zevad-artgen"};
 
 }  // namespace
@@ -21,7 +21,8 @@ TEST(Programs, HelpAndVersionInOneStyle) {
             const ProgramRun run = RunProgram(program, flag);
             EXPECT_EQ(run.code, 0) << program << " " << flag << "\n" << run.out;
             EXPECT_EQ(run.out.rfind(std::string("usage: ") + program + " ", 0), 0u)
-                << program << "\n" << run.out;
+                << program << "\n"
+                << run.out;
             EXPECT_NE(run.out.find("\noptions:\n"), std::string::npos) << program;
             EXPECT_NE(run.out.find("\nexit status:\n  0  "), std::string::npos) << program;
         }
@@ -68,9 +69,8 @@ TEST(Programs, BadArgumentsAreNamedAndRefused) {
         EXPECT_EQ(run.code, base::CommandLine::kExitUsage) << c.program << " " << c.args << "\n"
                                                            << run.out;
         EXPECT_EQ(run.out.rfind(std::string(c.program) + ": ", 0), 0u) << run.out;
-        EXPECT_NE(run.out.find(c.message), std::string::npos)
-            << c.program << " " << c.args << "\n"
-            << run.out;
+        EXPECT_NE(run.out.find(c.message), std::string::npos) << c.program << " " << c.args << "\n"
+                                                              << run.out;
     }
 }
 
@@ -84,7 +84,8 @@ TEST(Programs, FailuresSayWhatFailedAndWhy) {
     const Case cases[] = {
         {"zevad-sim", "--server 127.0.0.1:1 --hands 1", 1,
          "cannot reach the room server at 127.0.0.1:1: connection refused"},
-        {"zevad-sim", "--server no-such-host.invalid:5000", 1, "host not found: no-such-host.invalid"},
+        {"zevad-sim", "--server no-such-host.invalid:5000", 1,
+         "host not found: no-such-host.invalid"},
     };
     for (const Case& c : cases) {
         const ProgramRun run = RunProgram(c.program, c.args);
