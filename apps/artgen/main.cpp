@@ -23,14 +23,7 @@ int main(int argc, char** argv) {
         .ExitCodes({{0, "every picture was drawn"},
                     {1, "a picture could not be drawn or written"},
                     {2, "bad arguments"}});
-    switch (line.Parse(argc, argv)) {
-        case base::CommandLine::Outcome::Done:
-            return 0;
-        case base::CommandLine::Outcome::Refused:
-            return base::CommandLine::kExitUsage;
-        case base::CommandLine::Outcome::Run:
-            break;
-    }
+    if (int nExit = 0; !line.Read(argc, argv, nExit)) return nExit;
     const fs::path out = outDir;
     if (SDL_Init(0) != 0 || TTF_Init() != 0) {
         std::fprintf(stderr, "zevad-artgen: SDL start failed: %s\n", SDL_GetError());

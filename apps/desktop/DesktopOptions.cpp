@@ -31,8 +31,8 @@ bool numbers(const std::string& text, const std::vector<std::pair<long, long>>& 
 
 }  // namespace
 
-base::CommandLine::Outcome DesktopOptions::parse(const int argc, const char* const* argv,
-                                                 DesktopOptions& out) {
+bool DesktopOptions::parse(const int argc, const char* const* argv, DesktopOptions& out,
+                           int& exitCode) {
     out = DesktopOptions{};
     base::CommandLine line("zevad", "[OPTIONS]",
                            "The game in a window: the table with a dealt hand to pick from.");
@@ -81,7 +81,7 @@ base::CommandLine::Outcome DesktopOptions::parse(const int argc, const char* con
                     {1, "the window could not be opened or the screenshot not written"},
                     {2, "bad arguments"},
                     {kExitNoDisplay, "no display to open a window on"}});
-    return line.Parse(argc, argv);
+    return line.Read(argc, argv, exitCode);
 }
 
 }  // namespace desktop

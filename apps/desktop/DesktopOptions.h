@@ -24,7 +24,8 @@ struct DesktopOptions {
     std::vector<std::string> resources;  // searched before the built-in folders
 
     // Reads the command line; prints the help, the version or why an argument is refused.
-    static base::CommandLine::Outcome parse(int argc, const char* const* argv, DesktopOptions& out);
+    // False with the exit code when the program is not to run.
+    static bool parse(int argc, const char* const* argv, DesktopOptions& out, int& exitCode);
 };
 
 }  // namespace desktop

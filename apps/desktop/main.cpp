@@ -97,14 +97,7 @@ void RunWindow(engine::SdlWindow& window) {
 
 int main(const int argc, char** argv) {
     desktop::DesktopOptions options;
-    switch (desktop::DesktopOptions::parse(argc, argv, options)) {
-        case base::CommandLine::Outcome::Done:
-            return 0;
-        case base::CommandLine::Outcome::Refused:
-            return base::CommandLine::kExitUsage;
-        case base::CommandLine::Outcome::Run:
-            break;
-    }
+    if (int nExit = 0; !desktop::DesktopOptions::parse(argc, argv, options, nExit)) return nExit;
     std::string error;
     const bool screenshot = !options.screenshot.empty();
     if (!HasDisplay()) {

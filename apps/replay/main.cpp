@@ -48,14 +48,7 @@ int main(int argc, char** argv) {
         .ExitCodes({{0, "the hands were shown, or every hand checked out"},
                     {1, "a hand is broken, cut short, or a line is not a record"},
                     {2, "bad arguments, or the file cannot be read"}});
-    switch (line.Parse(argc, argv)) {
-        case base::CommandLine::Outcome::Done:
-            return 0;
-        case base::CommandLine::Outcome::Refused:
-            return base::CommandLine::kExitUsage;
-        case base::CommandLine::Outcome::Run:
-            break;
-    }
+    if (int nExit = 0; !line.Read(argc, argv, nExit)) return nExit;
     if (o.files.empty()) return line.Refuse("a hand history FILE is needed");
     const std::string& path = o.files[0];
     std::ifstream in(path, std::ios::binary);

@@ -44,7 +44,7 @@ struct Options {
     std::string strTranscriptDir;
 };
 
-base::CommandLine::Outcome ParseArgs(const int argc, const char* const* argv, Options& o) {
+bool ParseArgs(const int argc, const char* const* argv, Options& o, int& nExit) {
     base::CommandLine line("zevad-room-server", "[OPTIONS]",
                            "TCP card rooms: a table and two robots for each connection, over the "
                            "scrambled room protocol.");
@@ -89,7 +89,7 @@ base::CommandLine::Outcome ParseArgs(const int argc, const char* const* argv, Op
         .ExitCodes({{0, "stopped by a signal or the time limit"},
                     {1, "could not listen (the port in use, say) or keep its settings"},
                     {2, "bad arguments"}});
-    return line.Parse(argc, argv);
+    return line.Read(argc, argv, nExit);
 }
 
 // Why a listen failed, as a user would say it.
@@ -611,14 +611,7 @@ void Session::Read() {
 
 int main(int argc, char** argv) {
     Options options;
-    switch (ParseArgs(argc, argv, options)) {
-        case base::CommandLine::Outcome::Done:
-            return 0;
-        case base::CommandLine::Outcome::Refused:
-            return base::CommandLine::kExitUsage;
-        case base::CommandLine::Outcome::Run:
-            break;
-    }
+    if (int nExit = 0; !ParseArgs(argc, argv, options, nExit)) return nExit;
     // The rooms' throw-away settings store is written durably at every hand end, on the
     // event-loop thread: in a memory folder that costs nothing, on a disk every fsync holds up
     // every connection. It is removed at the end.

@@ -1,14 +1,17 @@
 #include "SimTableClient.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "Base/Clock.h"
 #include "Logic/CardText.h"
 #include "Network/RoomCommands.h"
 #include "Network/RoomPacket.h"
 #include "Network/RoomRecords.h"
 #include "Server/CMD_Game.h"
+#include "Server/History/CHandTranscript.h"
 #include "Server/UserRecords.h"
 
 namespace {
@@ -79,6 +82,22 @@ SimTableClient::SimTableClient(const SimPolicy policy, SendFn send)
 bool SimTableClient::Logon(const uint32_t dwUserID, const char* const pszPassword) {
     const CMD_GR_LogonByUserID logon = room::MakeLogon(0, 0, 0, dwUserID, pszPassword);
     return Send(MAIN_LOGON, SUB_GR_LOGON_USERID, &logon, sizeof(logon));
+}
+
+void SimTableClient::SetTranscript(CHandTranscript* const pTranscript) {
+    if (pTranscript == nullptr) return SetTap(nullptr);
+    SetTap([pTranscript](const bool bFromServer, const uint16_t wChair, const uint16_t wMain,
+                         const uint16_t wSub, const void* const pData, const uint16_t wSize) {
+        // Virtual time offline, the wall clock over TCP.
+        const uint64_t qwUnixMs =
+            base::Clock::IsManual()
+                ? static_cast<uint64_t>(base::Clock::UnixTime()) * 1000 +
+                      base::Clock::NowMs() % 1000
+                : static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                            std::chrono::system_clock::now().time_since_epoch())
+                                            .count());
+        pTranscript->Write(qwUnixMs, bFromServer, wChair, wMain, wSub, pData, wSize);
+    });
 }
 
 bool SimTableClient::Send(const uint16_t wMain, const uint16_t wSub, const void* const pData,

@@ -10,6 +10,7 @@
 #include <map>
 #include <string>
 
+#include "Network/ISocketEventSink.h"
 #include "Server/CServerLogic.h"
 #include "Server/History/CHandAccount.h"
 
@@ -42,6 +43,8 @@ struct SimStats {
     void Add(const SimStats& other);
 };
 
+class CHandTranscript;
+
 class SimTableClient {
 public:
     using SendFn =
@@ -70,6 +73,8 @@ public:
     using TapFn = std::function<void(bool bFromServer, uint16_t wChair, uint16_t wMain,
                                      uint16_t wSub, const void* pData, uint16_t wSize)>;
     void SetTap(TapFn fn) { m_fnTap = std::move(fn); }
+    // Writes every record to the hand history (null: none), timed by the process clock.
+    void SetTranscript(CHandTranscript* pTranscript);
     // Asks the human policy's decisions; a choice to quit stops the client's decisions.
     void SetChooser(std::function<SimChoice(SimAsk)> fn) { m_fnChoose = std::move(fn); }
     bool QuitAsked() const { return m_bQuit; }
@@ -137,4 +142,21 @@ private:
     uint64_t m_qwMismatchesAtDeal = 0;
 
     SimStats m_Stats;
+};
+
+// The socket's events to the client, as the table scene hands them on.
+class SimClientSink : public ISocketEventSink {
+public:
+    explicit SimClientSink(SimTableClient& client) : m_Client(client) {}
+    void onSocketBorken() override { m_bBroken = true; }
+    bool onSocketEvent(uint16_t wMain, uint16_t wSub, const void*, const void* pData,
+                       uint16_t wSize) override {
+        m_Client.OnMessage(wMain, wSub, pData, wSize);
+        return true;
+    }
+    bool Broken() const { return m_bBroken; }
+
+private:
+    SimTableClient& m_Client;
+    bool m_bBroken = false;
 };

@@ -326,28 +326,10 @@ int RunTerminalGame(const TerminalGameOptions& options) {
         // A robot's move, told at a pace a player can follow.
         if (line.rfind("  ", 0) == 0 && line.rfind("  you:", 0) != 0) term.Pause();
     });
-    if (options.pTranscript != nullptr) {
-        CHandTranscript* const pTranscript = options.pTranscript;
-        client.SetTap([pTranscript](const bool bFromServer, const uint16_t wChair,
-                                    const uint16_t wMain, const uint16_t wSub,
-                                    const void* const pData, const uint16_t wSize) {
-            const uint64_t qwMs =
-                static_cast<uint64_t>(base::Clock::UnixTime()) * 1000 + base::Clock::NowMs() % 1000;
-            pTranscript->Write(qwMs, bFromServer, wChair, wMain, wSub, pData, wSize);
-        });
-    }
+    client.SetTranscript(options.pTranscript);
     TerminalPlayer player(term, client, options.bClassic);
     client.SetChooser([&player](const SimAsk ask) { return player.Choose(ask); });
-    struct Sink : ISocketEventSink {
-        explicit Sink(SimTableClient& c) : client(c) {}
-        void onSocketBorken() override {}
-        bool onSocketEvent(uint16_t wMain, uint16_t wSub, const void*, const void* pData,
-                           uint16_t wSize) override {
-            client.OnMessage(wMain, wSub, pData, wSize);
-            return true;
-        }
-        SimTableClient& client;
-    } socketSink(client);
+    SimClientSink socketSink(client);
     manager.setEventSink(&socketSink);
     term.Line(std::string("zevad: you sit at an offline table against two robots (") +
               (options.bClassic ? "classic room" : "wild room") +

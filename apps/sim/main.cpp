@@ -67,21 +67,6 @@ void AddTableCommands(GameSocket& socket) {
     }
 }
 
-class SinkToClient : public ISocketEventSink {
-public:
-    explicit SinkToClient(SimTableClient& client) : m_Client(client) {}
-    void onSocketBorken() override { m_bBroken = true; }
-    bool onSocketEvent(uint16_t wMain, uint16_t wSub, const void*, const void* pData,
-                       uint16_t wSize) override {
-        m_Client.OnMessage(wMain, wSub, pData, wSize);
-        return true;
-    }
-    bool m_bBroken = false;
-
-private:
-    SimTableClient& m_Client;
-};
-
 struct RunResult {
     SimStats stats;
     double fSeconds = 0;
@@ -90,26 +75,11 @@ struct RunResult {
     std::string strTranscriptError;
 };
 
-// Milliseconds since 1970 by the process clock (virtual offline, real over TCP).
-uint64_t UnixMs() {
-    if (base::Clock::IsManual())
-        return static_cast<uint64_t>(base::Clock::UnixTime()) * 1000 + base::Clock::NowMs() % 1000;
-    return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                     std::chrono::system_clock::now().time_since_epoch())
-                                     .count());
-}
-
 void Attach(SimTableClient& client, CHandTranscript& transcript,
             const SimTableClient::HandFn& onHand, const SimTableClient::HandFn& onNarrate) {
     client.SetHandReport(onHand);
     if (onNarrate) client.SetNarration(onNarrate);
-    if (transcript.IsOpen()) {
-        client.SetTap([&transcript](const bool bFromServer, const uint16_t wChair,
-                                    const uint16_t wMain, const uint16_t wSub,
-                                    const void* const pData, const uint16_t wSize) {
-            transcript.Write(UnixMs(), bFromServer, wChair, wMain, wSub, pData, wSize);
-        });
-    }
+    if (transcript.IsOpen()) client.SetTranscript(&transcript);
 }
 
 // Offline: the driver with virtual time, 100 ms per step (the robot pulse).
@@ -128,7 +98,7 @@ RunResult RunOffline(const Options& options, CHandTranscript& transcript,
     if (std::getenv("ZEVAD_SIM_TRACE") != nullptr) {
         client.SetTrace([](uint16_t m, uint16_t s) { std::fprintf(stderr, "%u/%u\n", m, s); });
     }
-    SinkToClient sink(client);
+    SimClientSink sink(client);
     manager.setEventSink(&sink);
     if (manager.call_socket("127.0.0.1", 0) != 0 || !client.Logon(1, "")) {
         result.bBroken = true;
@@ -209,7 +179,7 @@ RunResult RunTcp(const Options& options, const std::string& host, const int port
         return socket.send_data(m, s, d, n);
     });
     Attach(client, transcript, onHand, onNarrate);
-    SinkToClient sink(client);
+    SimClientSink sink(client);
     socket.setEventSink(&sink);
     AddTableCommands(socket);
     if (socket.call_socket(host.c_str(), port) < 0 ||
@@ -223,7 +193,7 @@ RunResult RunTcp(const Options& options, const std::string& host, const int port
                                          .count());
     };
     constexpr uint64_t kStallMs = 120'000;
-    while (client.Stats().qwHands < options.qwHands && !sink.m_bBroken) {
+    while (client.Stats().qwHands < options.qwHands && !sink.Broken()) {
         socket.doAction();
         client.Poll(nowMs());
         if (socket.getQueuedCount() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -232,7 +202,7 @@ RunResult RunTcp(const Options& options, const std::string& host, const int port
             break;
         }
     }
-    result.bBroken = sink.m_bBroken;
+    result.bBroken = sink.Broken();
     socket.close_socket();
     result.stats = client.Stats();
     result.fSeconds =
@@ -365,14 +335,7 @@ int main(int argc, char** argv) {
         .ExitCodes({{0, "every check held (with --play: you quit or the hands are over)"},
                     {1, "a check broke, the table stalled, or the server could not be reached"},
                     {2, "bad arguments"}});
-    switch (line.Parse(argc, argv)) {
-        case base::CommandLine::Outcome::Done:
-            return 0;
-        case base::CommandLine::Outcome::Refused:
-            return base::CommandLine::kExitUsage;
-        case base::CommandLine::Outcome::Run:
-            break;
-    }
+    if (int nExit = 0; !line.Read(argc, argv, nExit)) return nExit;
     const bool bDemo = argc == 1;
     if (bDemo) o.bShow = true;
     if (o.bJson && o.bShow) {

@@ -70,11 +70,14 @@ bool Change(std::vector<tagTranscriptEntry>& entries, const uint16_t wSub,
 class HandHistory : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        s_path = std::string(ZEVAD_BINARY_DIR) + "/tests/hand-history.jsonl";
+        // Each test program its own file: CTest runs the tests side by side.
+        s_path = std::string(ZEVAD_BINARY_DIR) + "/tests/hand-history-" + std::to_string(getpid()) +
+                 ".jsonl";
         const ProgramRun run =
             RunProgram("zevad-sim", "--hands 6 --seed 9 --policy robot --transcript " + s_path);
         ASSERT_EQ(run.code, 0) << run.out;
     }
+    static void TearDownTestSuite() { std::remove(s_path.c_str()); }
     static std::string s_path;
 };
 std::string HandHistory::s_path;

@@ -39,7 +39,8 @@ std::string TwoCardsThatAreNoPlay(const std::string& screen) {
 }  // namespace
 
 TEST(TerminalGame, APlayerPlaysAHandWithHintsAndARefusedPlayExplained) {
-    const std::string history = std::string(ZEVAD_BINARY_DIR) + "/tests/terminal-game.jsonl";
+    const std::string history = std::string(ZEVAD_BINARY_DIR) + "/tests/terminal-game-" +
+                                std::to_string(getpid()) + ".jsonl";
     std::remove(history.c_str());
     ProgramSession game("zevad-sim",
                         {"--play", "--hands", "1", "--seed", "5", "--transcript", history});
@@ -77,6 +78,7 @@ TEST(TerminalGame, APlayerPlaysAHandWithHintsAndARefusedPlayExplained) {
     const ProgramRun check = RunProgram("zevad-replay", "--check " + history);
     EXPECT_EQ(check.code, 0) << check.out;
     EXPECT_NE(check.out.find("1 hand checked, 0 broken"), std::string::npos) << check.out;
+    std::remove(history.c_str());
 }
 
 TEST(TerminalGame, EndOfInputQuits) {
