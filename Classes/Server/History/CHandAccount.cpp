@@ -407,9 +407,15 @@ std::vector<std::string> CHandAccount::OnEnd(const CMD_S_GameEnd& end) {
                              : "; anti-spring: the landlord played only once";
         lines.push_back(line);
         const uint16_t wView = IsChair(m_wPlayer) && m_wPlayer != m_wLand ? m_wPlayer : wF1;
-        lines.push_back("multiple: " + MultipleReasons(wView) + " for " +
-                        (wView == m_wPlayer ? "you" : "each farmer") + "; the landlord's " +
-                        std::to_string(ExpectedMultiple(m_wLand)));
+        std::string line2 = "multiple: " + MultipleReasons(wView) + " for " +
+                            (wView == m_wPlayer ? "you" : "each farmer") + "; the landlord's " +
+                            std::to_string(ExpectedMultiple(m_wLand));
+        if (m_lCell != 1)
+            line2 +=
+                "; at a cell score of " + std::to_string(m_lCell) + ", " +
+                Count(m_lCell * static_cast<int64_t>(ExpectedMultiple(wView)), "coin", "coins") +
+                (wView == m_wPlayer ? " for you" : " a farmer");
+        lines.push_back(line2);
     } else {
         lines.push_back("result: the hand ended before anyone played out");
     }
