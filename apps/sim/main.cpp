@@ -23,7 +23,6 @@
 #include "Base/SettingsStore.h"
 #include "Base/TemporaryFile.h"
 #include "LoadClient.h"
-#include "Network/CTcpChannel.h"
 #include "Network/GameSocket.h"
 #include "Network/RoomCommands.h"
 #include "Server/CMD_Game.h"
@@ -72,6 +71,7 @@ struct RunResult {
     double fSeconds = 0;
     bool bStalled = false;
     bool bBroken = false;
+    std::string strConnectError;  // why the connection could not be made
     std::string strTranscriptError;
 };
 
@@ -155,19 +155,6 @@ bool ResolveServer(const std::string& text, std::string& address, int& port, std
     return true;
 }
 
-// One connection first, so that a server that is not there is named as such.
-bool ProbeServer(const std::string& address, const int port, std::string& why) {
-    const int fd = CTcpChannel::Connect(address.c_str(), port);
-    if (fd >= 0) {
-        ::close(fd);
-        return true;
-    }
-    std::string reason = std::strerror(errno);
-    if (!reason.empty()) reason[0] = static_cast<char>(std::tolower(reason[0]));
-    why = reason;
-    return false;
-}
-
 // Over TCP through GameSocket, real time, pumped as the table scene pumps it.
 RunResult RunTcp(const Options& options, const std::string& host, const int port,
                  CHandTranscript& transcript, const SimTableClient::HandFn& onHand,
@@ -182,8 +169,16 @@ RunResult RunTcp(const Options& options, const std::string& host, const int port
     SimClientSink sink(client);
     socket.setEventSink(&sink);
     AddTableCommands(socket);
-    if (socket.call_socket(host.c_str(), port) < 0 ||
-        !socket.doLoginIn("1", "0123456789abcdef0123456789abcdef", 0)) {
+    if (socket.call_socket(host.c_str(), port) < 0) {
+        // The connect's reason, as the socket left it.
+        result.strConnectError = std::strerror(errno);
+        if (!result.strConnectError.empty())
+            result.strConnectError[0] = static_cast<char>(std::tolower(result.strConnectError[0]));
+        result.bBroken = true;
+        return result;
+    }
+    if (!socket.doLoginIn("1", "0123456789abcdef0123456789abcdef", 0)) {
+        result.strConnectError = "the logon could not be sent";
         result.bBroken = true;
         return result;
     }
@@ -377,10 +372,6 @@ int main(int argc, char** argv) {
                 return line.Fail(kExitFault, "--server \"" + o.strServer + "\": " + why);
             return line.Refuse("--server \"" + o.strServer + "\" " + why);
         }
-        // The load client tells of each connection that could not be made.
-        if (o.nClients == 0 && !ProbeServer(host, port, why))
-            return line.Fail(kExitFault,
-                             "cannot reach the room server at " + o.strServer + ": " + why);
     }
     CHandTranscript transcript;
     if (!o.strTranscript.empty()) {
@@ -452,6 +443,9 @@ int main(int argc, char** argv) {
         const RunResult run = o.strServer.empty()
                                   ? RunOffline(o, transcript, onHand, onNarrate)
                                   : RunTcp(o, host, port, transcript, onHand, onNarrate);
+        if (!run.strConnectError.empty())
+            return line.Fail(kExitFault, "cannot reach the room server at " + o.strServer + ": " +
+                                             run.strConnectError);
         Report(o, run, !o.strServer.empty() ? "tcp" : bDemo ? "demonstration" : "offline");
         nExit = (run.stats.qwBroken != 0 || run.bStalled || run.bBroken) ? kExitFault : 0;
     }

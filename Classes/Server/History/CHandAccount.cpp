@@ -24,7 +24,9 @@ std::string Count(const int64_t n, const char* pszOne, const char* pszMany) {
 }
 
 std::string Signed(const int64_t n) {
-    return (n > 0 ? "+" : "") + std::to_string(n);
+    std::string text = std::to_string(n);
+    if (n > 0) text.insert(text.begin(), '+');
+    return text;
 }
 
 uint64_t Times(const uint64_t a, const uint64_t b) {
@@ -52,7 +54,12 @@ std::string CHandAccount::SeatName(const uint16_t wChair, const uint16_t wPlayer
 // " calls" for a robot, " call" for the player: forms given as "third|second".
 std::string CHandAccount::Verb(const uint16_t wChair, const std::string& forms) const {
     const size_t bar = forms.find('|');
-    return " " + (wChair == m_wPlayer ? forms.substr(bar + 1) : forms.substr(0, bar));
+    std::string word(1, ' ');
+    if (wChair == m_wPlayer)
+        word.append(forms, bar + 1, std::string::npos);
+    else
+        word.append(forms, 0, bar);
+    return word;
 }
 
 std::string CHandAccount::Cards(const uint8_t* const pCards, const size_t nCount) const {
