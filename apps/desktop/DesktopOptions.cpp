@@ -1,6 +1,7 @@
 #include "DesktopOptions.h"
 
 #include <climits>
+#include <cstdio>
 
 namespace desktop {
 namespace {
@@ -34,13 +35,13 @@ bool numbers(const std::string& text, const std::vector<std::pair<long, long>>& 
 bool DesktopOptions::parse(const int argc, const char* const* argv, DesktopOptions& out,
                            int& exitCode) {
     out = DesktopOptions{};
-    base::CommandLine line("zevad", "[OPTIONS]",
-                           "The game in a window: the table with a dealt hand to pick from.");
+    base::CommandLine line("zevad", "[OPTIONS]", "The game in a window.");
     line.Text("--screenshot", "FILE", "render, write the frame to FILE (PNG) and exit",
               out.screenshot)
         .Integer("--frames", "N", "frames to render before the screenshot (default 3)", 1,
                  kMaxFrames, out.frames)
-        .Integer("--seed", "S", "seed of the dealt hand (default 1)", LONG_MIN, LONG_MAX, out.seed)
+        .Integer("--seed", "S", "seed of the robots and the deal (default 1)", LONG_MIN, LONG_MAX,
+                 out.seed)
         .Option("--size", "WxH", "window size in pixels (default 1280x800)",
                 [&out](const std::string& text) {
                     const size_t x = text.find('x');
@@ -52,7 +53,7 @@ bool DesktopOptions::parse(const int argc, const char* const* argv, DesktopOptio
                     out.height = static_cast<int>(h);
                     return std::string();
                 })
-        .Option("--tap", "X,Y", "tap the design point X,Y after the first frame (may repeat)",
+        .Option("--tap", "X,Y", "tap the design point X,Y at the touch frame (may repeat)",
                 [&out](const std::string& text) {
                     std::vector<long> v;
                     if (!numbers(text, {{0, 1280}, {0, 800}}, v))
@@ -70,13 +71,47 @@ bool DesktopOptions::parse(const int argc, const char* const* argv, DesktopOptio
                                           {static_cast<float>(v[2]), static_cast<float>(v[3])}});
                     return std::string();
                 })
+        .Integer("--touch-frame", "N", "frame at which the taps and swipes happen (default 1)", 0,
+                 kMaxFrames, out.touchFrame)
+        .Option("--offline", "ROOM", "straight to an offline table: wild (0) or classic (1)",
+                [&out](const std::string& text) {
+                    if (text == "wild" || text == "0")
+                        out.room = 0;
+                    else if (text == "classic" || text == "1")
+                        out.room = 1;
+                    else
+                        return std::string("is not a room: wild (0) or classic (1)");
+                    return std::string();
+                })
+        .Option("--server", "HOST:PORT", "play online against a room server (dotted IPv4 host)",
+                [&out](const std::string& text) {
+                    const size_t colon = text.rfind(':');
+                    long port = 0;
+                    unsigned a = 0, b = 0, c = 0, d = 0;
+                    char tail = 0;
+                    const std::string host =
+                        colon == std::string::npos ? "" : text.substr(0, colon);
+                    if (colon == std::string::npos ||
+                        std::sscanf(host.c_str(), "%u.%u.%u.%u%c", &a, &b, &c, &d, &tail) != 4 ||
+                        a > 255 || b > 255 || c > 255 || d > 255 ||
+                        !number(text.substr(colon + 1), 1, 65535, port))
+                        return std::string(
+                            "is not HOST:PORT with a dotted IPv4 host and a port 1-65535");
+                    out.server = text;
+                    return std::string();
+                })
+        .Integer("--user", "ID", "user id to log on with online (default 1)", 1, 2147483647,
+                 out.user)
+        .Text("--settings", "FILE", "the settings file (default zevad-settings.txt)", out.settings)
         .Option("--res", "DIR", "also look for resources in DIR (may repeat)",
                 [&out](const std::string& text) {
                     if (text.empty()) return std::string("is empty");
                     out.resources.push_back(text);
                     return std::string();
                 })
-        .Notes("In the window: the mouse picks cards, Escape quits.")
+        .Notes(
+            "Without --offline or --server the offline room choice opens.\n"
+            "In the window: the mouse is the finger, Escape is the back key.")
         .ExitCodes({{0, "the window was closed, or the screenshot written"},
                     {1, "the window could not be opened or the screenshot not written"},
                     {2, "bad arguments"},
