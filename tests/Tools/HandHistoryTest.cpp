@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -207,6 +208,31 @@ TEST_F(HandHistory, PlantedFaultsAreCaught) {
         EXPECT_TRUE(bFound) << c.name << ": wanted \"" << c.problem << "\", found:\n"
                             << testing::PrintToString(problems);
     }
+}
+
+TEST(RoomServerHistory, EachConnectionsHandsAreWrittenAndCheckOut) {
+    const std::string dir =
+        std::string(ZEVAD_BINARY_DIR) + "/tests/room-histories-" + std::to_string(getpid());
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    ProgramSession server("zevad-room-server", {"--port", "0", "--time-scale", "50",
+                                                "--max-seconds", "120", "--transcript-dir", dir});
+    const std::string first = server.ReadUntilPrompt({"\n"});
+    const size_t colon = first.rfind(':');
+    ASSERT_EQ(first.rfind("listening on 127.0.0.1:", 0), 0u) << first;
+    const std::string port = first.substr(colon + 1, first.size() - colon - 2);
+    const ProgramRun sim = RunProgram("zevad-sim", "--server 127.0.0.1:" + port + " --hands 1");
+    EXPECT_EQ(sim.code, 0) << sim.out;
+    server.Signal(SIGTERM);
+    EXPECT_EQ(server.Wait(), 0) << server.All();
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        files.push_back(entry.path().string());
+    ASSERT_EQ(files.size(), 1u) << server.All();
+    const ProgramRun check = RunProgram("zevad-replay", "--check " + files[0]);
+    EXPECT_EQ(check.code, 0) << check.out;
+    EXPECT_NE(check.out.find("1 hand checked, 0 broken"), std::string::npos) << check.out;
+    std::filesystem::remove_all(dir);
 }
 
 TEST(HandHistoryLine, ReadsBackWhatItWritesAndKeepsNoPassword) {

@@ -98,6 +98,9 @@ public:
         if (write(m_in, text.data(), text.size()) < 0) m_bClosed = true;
     }
     bool Closed() const { return m_bClosed; }
+    void Signal(const int nSignal) {
+        if (m_pid > 0) kill(m_pid, nSignal);
+    }
     const std::string& All() const { return m_all; }
     int Wait() {
         if (m_in >= 0) close(m_in);
