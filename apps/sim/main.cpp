@@ -314,8 +314,8 @@ int main(int argc, char** argv) {
               "write every record of each hand to FILE as JSON lines\n(zevad-replay reads it)",
               o.strTranscript)
         .Text("--settings", "FILE",
-              "the settings store to use (default: a temporary file, in /dev/shm\nwhen there is "
-              "one)",
+              "the settings store to use (default: a temporary file, in $TMPDIR,\nelse in "
+              "/dev/shm when there is one)",
               o.strSettings)
         .Text("--server", "HOST:PORT", "play over TCP against a room server (real time)",
               o.strServer)
