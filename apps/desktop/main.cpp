@@ -22,6 +22,7 @@
 #include "Engine/Sdl/SdlWindow.h"
 #include "Engine/TextMetrics.h"
 #include "Engine/TextureCache.h"
+#include "Global/Desktop/DesktopHost.h"
 
 namespace {
 
@@ -88,7 +89,7 @@ void RunWindow(engine::SdlWindow& window) {
                     director.touchEnded(at);
                     break;
                 case engine::SdlInputEvent::Kind::Back:
-                    director.keyReleased(engine::Key::Back);
+                    DesktopHost::onEscape();  // the screen's back key, else the quit question
                     break;
                 case engine::SdlInputEvent::Kind::Quit:
                     quit = true;
@@ -143,6 +144,8 @@ int main(const int argc, char** argv) {
     director.setDrawSink(&sink);
 
     if (!options.settings.empty()) base::SettingsStore::SetSharedPath(options.settings);
+    HostApplication::install(
+        std::make_shared<DesktopHost>(base::SettingsStore::Shared(), DesktopHost::thisBuild()));
     director.runWithScene(desktop::FirstScene(options));
 
     int status = 0;
@@ -152,6 +155,7 @@ int main(const int argc, char** argv) {
         RunWindow(*window);
 
     director.reset();
+    HostApplication::install(nullptr);
     director.setDrawSink(nullptr);
     engine::TextMetrics::install(nullptr);
     window.reset();
