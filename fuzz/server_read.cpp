@@ -21,6 +21,7 @@
 
 #include "Base/Clock.h"
 #include "Base/SettingsStore.h"
+#include "Base/TemporaryFile.h"
 #include "Network/CPacketScrambler.h"
 #include "Network/RoomCommands.h"
 #include "Network/RoomPacket.h"
@@ -111,7 +112,9 @@ private:
     std::shared_ptr<CRoomService> RoomFor(CMD_GR_LogonByUserID& logon) {
         const std::string digest(logon.szPassword,
                                  strnlen(logon.szPassword, sizeof(logon.szPassword)));
-        auto it = m_Orphans.find(logon.dwUserID);
+        // A copy: the packed record's field is not aligned for a reference.
+        const uint32_t dwClaimed = logon.dwUserID;
+        auto it = m_Orphans.find(dwClaimed);
         if (it != m_Orphans.end() && it->second.second == digest) {
             std::shared_ptr<CRoomService> pRoom = std::move(it->second.first);
             m_Orphans.erase(it);
@@ -119,7 +122,10 @@ private:
             return pRoom;
         }
         auto pRoom = std::make_shared<CRoomService>(&m_Attrib, &m_Option);
-        return pRoom->IsStarted() ? pRoom : nullptr;
+        if (!pRoom->IsStarted()) return nullptr;
+        // Each identity keeps its coins under its own key, as the room server does.
+        pRoom->SetPlayerScoreKey(digest.empty() ? "" : "UserScore." + std::to_string(dwClaimed));
+        return pRoom;
     }
 
     // What the server writes is a whole packet the client can read back.
@@ -221,8 +227,10 @@ private:
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    // The rooms' settings store, removed when the run ends.
+    static const base::TemporaryFile settings("zevad-fuzz-server-settings-");
     static const bool bReady = [] {
-        base::SettingsStore::SetSharedPath("/tmp/zevad-fuzz-server-settings.txt");
+        base::SettingsStore::SetSharedPath(settings.Path());
         return true;
     }();
     (void)bReady;

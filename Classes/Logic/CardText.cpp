@@ -11,6 +11,7 @@ namespace {
 constexpr const char* kRankText[16] = {"?", "A", "2",  "3", "4", "5", "6",  "7",
                                        "8", "9", "10", "J", "Q", "K", "SJ", "BJ"};
 constexpr char kSuitLetter[4] = {'d', 'c', 'h', 's'};
+constexpr const char* kSuitSymbol[4] = {"♦", "♣", "♥", "♠"};
 
 int ValueOfRank(const std::string& rank) {
     for (int v = 1; v <= 15; ++v) {
@@ -89,14 +90,15 @@ bool ParseCards(const std::string_view text, std::vector<BYTE>& out, std::string
                 }
                 int colour = -1;
                 if (pos < upper.size()) {
-                    const char suit =
-                        static_cast<char>(std::tolower(static_cast<unsigned char>(upper[pos])));
+                    const std::string suit = upper.substr(pos);
                     for (int c = 0; c < 4; ++c) {
-                        if (kSuitLetter[c] == suit) colour = c;
+                        if (suit.size() == 1 &&
+                            std::tolower(static_cast<unsigned char>(suit[0])) == kSuitLetter[c])
+                            colour = c;
+                        if (suit == kSuitSymbol[c]) colour = c;
                     }
-                    ++pos;
-                    if (colour < 0 || pos != upper.size()) {
-                        error = "bad suit in: " + token + " (use d c h s)";
+                    if (colour < 0) {
+                        error = "bad suit in: " + token + " (use d c h s or ♦ ♣ ♥ ♠)";
                         return false;
                     }
                 }
@@ -161,6 +163,38 @@ std::string FormatCards(const BYTE cbCards[], const std::size_t nCount, const bo
         text += FormatCard(cbCards[i], bSuit);
     }
     return text;
+}
+
+std::string ShowCard(const BYTE cbCard, const BYTE cbWild) {
+    if (!CLandLogic::IsValidCard(cbCard)) return FormatCard(cbCard, false);
+    if (cbCard == CARD_SMALL_JOKER || cbCard == CARD_BIG_JOKER)
+        return kRankText[cbCard & MASK_VALUE];
+    const char* const pszSuit = kSuitSymbol[(cbCard & MASK_COLOR) >> 4];
+    const std::string rank = kRankText[cbCard & MASK_VALUE];
+    if ((cbCard & MASK_SUBSTITUTE) == 0) return rank + pszSuit;
+    const BYTE cbWildValue = cbWild & MASK_VALUE;
+    if (cbWildValue < 1 || cbWildValue > 13) return rank + "*" + pszSuit;
+    return std::string(kRankText[cbWildValue]) + pszSuit + " as " + rank;
+}
+
+std::string ShowCards(const BYTE cbCards[], const std::size_t nCount, const BYTE cbWild) {
+    // "J♠ as 5" holds spaces: a list with one is separated by commas.
+    bool bWords = false;
+    for (std::size_t i = 0; i < nCount; ++i)
+        bWords = bWords || ShowCard(cbCards[i], cbWild).find(' ') != std::string::npos;
+    std::string text;
+    for (std::size_t i = 0; i < nCount; ++i) {
+        if (i > 0) text += bWords ? ", " : " ";
+        text += ShowCard(cbCards[i], cbWild);
+    }
+    return text;
+}
+
+std::string RankText(const BYTE cbCard) {
+    if (cbCard == CARD_SMALL_JOKER) return "small joker";
+    if (cbCard == CARD_BIG_JOKER) return "big joker";
+    const BYTE cbValue = cbCard & MASK_VALUE;
+    return cbValue >= 1 && cbValue <= 13 ? kRankText[cbValue] : "?";
 }
 
 std::string FormatHex(const BYTE cbCards[], const std::size_t nCount) {

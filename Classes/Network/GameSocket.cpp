@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -32,6 +34,10 @@ struct GameSocket::CReaderContext {
     std::deque<std::vector<uint8_t>> queue;
     size_t dwQueuedBytes = 0;
     std::set<uint32_t> commandFilter;
+    // Set by the reader as its last act; close_socket waits for it.
+    std::mutex doneMutex;
+    std::condition_variable doneSignal;
+    bool bDone = false;
 };
 
 namespace {
@@ -103,6 +109,9 @@ void RunReader(const std::shared_ptr<GameSocket::CReaderContext> pContext) {
     }
     if (bFailed && !context.bStop.load()) context.bBroken.store(true);
     context.pChannel->Shutdown();
+    std::lock_guard<std::mutex> lock(context.doneMutex);
+    context.bDone = true;
+    context.doneSignal.notify_all();
 }
 
 }  // namespace
@@ -157,6 +166,14 @@ void GameSocket::close_socket() {
     if (pContext == nullptr) return;
     pContext->bStop.store(true);
     pContext->pChannel->Shutdown();
+    {
+        // The reader ends as soon as the stream is shut; waiting for it means that nothing of
+        // this connection runs on after the close (a bound: a stream that ignores the shutdown
+        // must not hold the main thread).
+        std::unique_lock<std::mutex> lock(pContext->doneMutex);
+        pContext->doneSignal.wait_for(lock, std::chrono::seconds(READER_STOP_WAIT_S),
+                                      [&] { return pContext->bDone; });
+    }
     ResetScrambler();
     std::lock_guard<std::mutex> lock(pContext->mutex);
     pContext->queue.clear();

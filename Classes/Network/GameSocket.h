@@ -25,6 +25,8 @@ public:
     static constexpr uint64_t SILENCE_LIMIT_MS = 31'000;
     // Received packets waiting for the pump beyond this many bytes break the connection.
     static constexpr size_t MAX_QUEUED_BYTES = size_t{8} << 20;
+    // close_socket waits this long at most for the reader to end.
+    static constexpr int READER_STOP_WAIT_S = 5;
 
     // Resets the scrambler it uses (the process-wide one by default).
     explicit GameSocket(ScramblerScope scope = ScramblerScope::Process);
@@ -36,7 +38,8 @@ public:
     // be made, -2 when the connection failed. On success calls the connect callback and
     // starts the reader. A connection already open is closed first.
     virtual int call_socket(const char* pszHost, int nPort);
-    // Stops the reader, resets the scrambler, shuts the descriptor down, empties the queue.
+    // Stops the reader (and waits for it to end), resets the scrambler, shuts the descriptor
+    // down, empties the queue.
     virtual void close_socket();
     // Frames, scrambles and writes one packet. False when not connected, when the body is
     // over MAX_SEND_BODY_SIZE (8180) bytes, or when the write failed (the socket is then

@@ -12,6 +12,8 @@
 // other socket the normal table (bind indexes below the connection-slot count).
 // Only users bound through the robot table are robots.
 
+#include <string>
+
 #include "Server/CAndroidUserManager.h"
 #include "Server/CServerUserManager.h"
 #include "Server/CTableFrame.h"
@@ -70,6 +72,10 @@ public:
                              IGameServiceManager* pIGameServiceManager);
     // The player's name when the settings store has none (the hall's account name).
     static void SetDefaultAccounts(const char* pszAccounts);
+    // The settings key the player's coins are read from at logon and written to after each
+    // hand (kScoreKey unless a room keeps each player's own); "" : a player starts with no
+    // coins and they are not kept.
+    void SetPlayerScoreKey(std::string strKey) { m_strPlayerScoreKey = std::move(strKey); }
 
     // Sending.
     bool SendDataToClient(uint32_t dwSocketID, uint16_t wMainCmdID, uint16_t wSubCmdID,
@@ -163,4 +169,5 @@ private:
     CServerUserManager m_ServerUserManager;
     CAndroidUserManager m_AndroidUserManager;
     ISingleManager* m_pISingleManager = nullptr;
+    std::string m_strPlayerScoreKey = kScoreKey;
 };

@@ -11,8 +11,6 @@
 #include "Network/RoomPacket.h"
 #include "Server/CGameServiceFrame.h"
 
-#include <algorithm>
-
 namespace {
 
 constexpr uint16_t kUserIDBase = 100;
@@ -59,8 +57,9 @@ void CGameServiceFrame::FillNewUserData(tagServerUserData& UserData, const uint1
         } else {
             CopyTextField(UserData.szName, strName.c_str());
         }
-        lScore = std::clamp<int64_t>(store.GetInt(kScoreKey, 0), -kMaxStoredScore,
-                                     kMaxStoredScore);
+        const int64_t lStored =
+            m_strPlayerScoreKey.empty() ? 0 : store.GetInt(m_strPlayerScoreKey, 0);
+        lScore = std::clamp<int64_t>(lStored, -kMaxStoredScore, kMaxStoredScore);
         // Values from the store are bounded to what the records can hold.
         const int64_t lGender = store.GetInt(kGenderKey, 0);
         UserData.cbGender = lGender >= 0 && lGender <= 2 ? static_cast<uint8_t>(lGender) : 0;
@@ -118,6 +117,7 @@ bool CGameServiceFrame::OnSocketMainLogon(const uint16_t wSubCmdID, const void* 
     pBind->pIServerUserItem = pUser;
     m_ServerUserManager.SetVersionInfo(pUser, logon.dwVersionCode, logon.dwChannelCode);
     m_ServerUserManager.SetCardsToolInfo(pUser, 0);
+    if (!bAndroid) m_ServerUserManager.SetScoreSettingsKey(pUser, m_strPlayerScoreKey);
     SendGameServerInfo(pUser, dwSocketID);
     SendUserItem(pUser, 0xFFFF);
     return true;

@@ -1,9 +1,11 @@
 #include "Server/CRoomConnection.h"
 
 #include <cstring>
+#include <vector>
 
 #include "Network/RoomCommands.h"
 #include "Network/RoomPacket.h"
+#include "Network/RoomWireText.h"
 
 namespace {
 uint16_t Load16(const uint8_t* const p) {
@@ -120,10 +122,16 @@ bool CRoomConnection::OnLogon(const uint8_t* const pBody, const uint16_t wSize) 
     return true;
 }
 
-bool CRoomConnection::SendPacket(const uint16_t wMain, const uint16_t wSub, const void* const pData,
-                                 const uint16_t wSize) {
+bool CRoomConnection::SendPacket(const uint16_t wMain, const uint16_t wSub, const void* pData,
+                                 uint16_t wSize) {
     if (wSize > SOCKET_PACKET_SIZE - PACKET_HEAD_SIZE || (wSize > 0 && pData == nullptr))
         return false;
+    // The room's texts are UTF-8; an online server's go out in GBK (never longer).
+    std::vector<uint8_t> gbk;
+    if (room::TextsToGbk(wMain, wSub, pData, wSize, gbk)) {
+        pData = gbk.data();
+        wSize = static_cast<uint16_t>(gbk.size());
+    }
     uint8_t cbPacket[SOCKET_PACKET_SIZE + SCRAMBLE_SLACK];
     CMD_Head head{};
     head.CommandInfo.wMainCmdID = wMain;

@@ -2,8 +2,8 @@
 // One client connection of the TCP room server, without the socket: received bytes are
 // framed (8-byte head, sizes 8..8192, 0 skipped), unscrambled with this connection's own
 // server-side scrambler and handed to the connection's room; the room's messages come back
-// framed and scrambled through the write callback. The first message must be the logon:
-// it decides the room (a new one, or a running hand taken over by the same identity).
+// framed and scrambled, their texts in GBK, through the write callback. The first message must be
+// the logon: it decides the room (a new one, or a running hand taken over by the same identity).
 
 #include <cstdint>
 #include <functional>
@@ -30,7 +30,8 @@ public:
     // Feeds received bytes. False when the connection must close (a bad size, a packet that
     // does not unscramble, anything before the logon, a refused logon).
     bool OnBytes(const uint8_t* pData, size_t dwSize);
-    // Frames, scrambles and writes one packet; false when refused or the write failed.
+    // Frames, scrambles and writes one packet, its texts in GBK; false when refused or the
+    // write failed.
     bool SendPacket(uint16_t wMain, uint16_t wSub, const void* pData, uint16_t wSize);
     // The server's keep-alive (after the logon: the scrambler needs the client's key).
     bool SendKeepAlive(uint64_t qwNowUs);

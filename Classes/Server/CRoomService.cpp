@@ -33,6 +33,10 @@ void* CRoomService::QueryInterface(const _GUID& guid, uint32_t) {
     return nullptr;
 }
 
+void CRoomService::SetPlayerScoreKey(const std::string& strKey) {
+    if (m_pFrame != nullptr) m_pFrame->SetPlayerScoreKey(strKey);
+}
+
 bool CRoomService::Bind() {
     return m_bStarted && m_pFrame->OnBind(0, 0);
 }

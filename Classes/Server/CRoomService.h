@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "Server/CRobotNameTable.h"
 #include "Server/CServiceTimerList.h"
@@ -35,6 +36,9 @@ public:
     void Update(float dt) { m_TimerList.Update(dt, m_pFrameInterface); }
     // True while the table plays a hand.
     bool IsPlaying();
+    // Where the player's coins are kept in the settings store (before the logon; "" : not
+    // kept, he starts with none).
+    void SetPlayerScoreKey(const std::string& strKey);
     // The user id the room gave its player (0 before the logon).
     uint32_t GetPlayerUserID() const { return m_dwPlayerUserID; }
 

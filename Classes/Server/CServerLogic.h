@@ -143,8 +143,8 @@ private:
     static bool IsKnownHand(const BYTE cbCards[], BYTE cbCount);
     // The whole hand as one play (type 0 for none or an unknown hand).
     BYTE WholeHandPlay(const BYTE cbCards[], BYTE cbCount, tagOutCardResult* pResult) const;
-    // Writes the candidate into out when VerdictOutCard accepts it on the turn,
-    // in its recognised form.
+    // Writes the candidate itself into out when VerdictOutCard accepts its cards on
+    // the turn and the table takes it as it stands (IsTablePlay).
     bool AcceptPlay(const tagOutCardResult& candidate, const BYTE cbTurnCard[], BYTE cbTurnCount,
                     BYTE cbTurnType, CMD_C_OutCard& out) const;
     // End of robot hand plan and play choice

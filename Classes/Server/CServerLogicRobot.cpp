@@ -59,15 +59,14 @@ bool CServerLogic::AcceptPlay(const tagOutCardResult& candidate, const BYTE cbTu
                               const BYTE cbTurnCount, const BYTE cbTurnType,
                               CMD_C_OutCard& out) const {
     if (candidate.cbCardCount == 0 || candidate.cbCardCount > MAX_CARD_COUNT) return false;
-    CardResultArray list;
+    // The verdict only filters; what goes out is the candidate itself, which the
+    // table takes as it stands.
     if (!VerdictOutCard(candidate.cbResultCard, candidate.cbCardCount, cbTurnCard, cbTurnCount,
-                        cbTurnType, &list) ||
-        list.GetCount() == 0)
+                        cbTurnType, nullptr))
         return false;
-    const tagOutCardResult& played = list[0];
-    if (played.cbCardCount != candidate.cbCardCount) return false;
-    out.cbCardType = played.cbCardType;
-    SetOutCardData(out, played.cbResultCard, played.cbCardCount);
+    if (!IsTablePlay(candidate, cbTurnCard, cbTurnCount, cbTurnType)) return false;
+    out.cbCardType = candidate.cbCardType;
+    SetOutCardData(out, candidate.cbResultCard, candidate.cbCardCount);
     return true;
 }
 

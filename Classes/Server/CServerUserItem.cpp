@@ -3,7 +3,19 @@
 #include <cstdio>
 
 #include "Base/Clock.h"
+#include "Base/Log.h"
 #include "Base/SettingsStore.h"
+
+namespace {
+
+// Scores are added at the 64-bit limits instead of overflowing: a room's stakes can reach
+// 2^62 in one hand.
+void AddSaturated(int64_t& lValue, const int64_t lChange) {
+    if (__builtin_add_overflow(lValue, lChange, &lValue))
+        lValue = lChange < 0 ? INT64_MIN : INT64_MAX;
+}
+
+}  // namespace
 
 tagGameServiceAttrib* CServerUserItem::m_pGameServiceAttrib = nullptr;
 tagGameServiceOption* CServerUserItem::m_pGameServiceOption = nullptr;
@@ -42,6 +54,7 @@ void CServerUserItem::ResetUserItem() {
     m_dwVersionCode = 0;
     m_dwChannelCode = 0;
     m_dwCardsToolCount = 0;
+    m_strScoreKey = kScoreSettingsKey;
 }
 
 uint16_t CServerUserItem::ServiceType() {
@@ -163,9 +176,9 @@ bool CServerUserItem::WriteScore(const tagScoreInfo& ScoreInfo, const uint32_t d
             break;
     }
 
-    m_lRevenue += ScoreInfo.lRevenue;
-    m_ScoreModify.lScore += ScoreInfo.lScore;
-    score.lScore += ScoreInfo.lScore;
+    AddSaturated(m_lRevenue, ScoreInfo.lRevenue);
+    AddSaturated(m_ScoreModify.lScore, ScoreInfo.lScore);
+    AddSaturated(score.lScore, ScoreInfo.lScore);
     if (ScoreInfo.lScore > m_lBestScore) m_lBestScore = ScoreInfo.lScore;
 
     const int64_t lCellScore =
@@ -182,19 +195,24 @@ bool CServerUserItem::WriteScore(const tagScoreInfo& ScoreInfo, const uint32_t d
         const bool bMemberShield = lAmount <= 0 && m_UserData.cbMemberOrder != 0 &&
                                    base::Clock::UnixTime() < m_UserData.dwMemberOverDate;
         if (!bMemberShield) {
-            score.lTitlePoints += lAmount;
-            m_ScoreModify.lTitlePoints += lAmount;
+            AddSaturated(score.lTitlePoints, lAmount);
+            AddSaturated(m_ScoreModify.lTitlePoints, lAmount);
         }
     }
 
-    if (ScoreInfo.lScore != 0 && !m_bAndroidUser) {
+    if (ScoreInfo.lScore != 0 && !m_bAndroidUser && !m_strScoreKey.empty()) {
         // The player's coins, with the part held back above the room limit.
         char szScore[32];
         std::snprintf(szScore, sizeof(szScore), "%lld",
                       static_cast<long long>(score.lScore + m_UserData.lExcessScore));
         base::SettingsStore& store = base::SettingsStore::Shared();
-        store.SetString(kScoreSettingsKey, szScore);
-        store.Flush();
+        store.SetString(m_strScoreKey, szScore);
+        if (!store.Flush()) {
+            // Kept in memory for the next save; said once per reason.
+            const std::string strError = store.LastError();
+            base::Log::Once("score-save:" + strError, base::LogLevel::Error,
+                            "the player's score could not be saved: " + strError);
+        }
     }
     return true;
 }

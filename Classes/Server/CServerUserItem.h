@@ -3,6 +3,8 @@
 // status with table and chair, and accounting values. Items are owned and
 // recycled by CServerUserManager.
 
+#include <string>
+
 #include "Server/IServerUserItem.h"
 #include "Server/ServiceRecords.h"
 
@@ -81,7 +83,8 @@ public:
     static tagGameServiceAttrib* m_pGameServiceAttrib;
     static tagGameServiceOption* m_pGameServiceOption;
 
-    // The settings key the human player's score is written under.
+    // The settings key the human player's score is written under by default (the user
+    // manager may give a player another one, or none: then it is not written).
     static constexpr const char* kScoreSettingsKey = "UserScore";
 
 private:
@@ -98,6 +101,7 @@ private:
     tagUserScore m_ScoreBorn{};
     tagUserScore m_ScoreModify{};
     tagServerUserData m_UserData{};
+    std::string m_strScoreKey = kScoreSettingsKey;
     int64_t m_lLastScore = 0;
     int64_t m_lBestScore = 0;
     int32_t m_lBestMultiple = 0;

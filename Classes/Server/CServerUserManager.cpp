@@ -189,6 +189,14 @@ bool CServerUserManager::SetCardsToolInfo(IServerUserItem* const pIServerUserIte
     return true;
 }
 
+bool CServerUserManager::SetScoreSettingsKey(IServerUserItem* const pIServerUserItem,
+                                             const std::string& strKey) {
+    CServerUserItem* const pItem = FindItem(pIServerUserItem);
+    if (pItem == nullptr) return false;
+    pItem->m_strScoreKey = strKey;
+    return true;
+}
+
 uint32_t CServerUserManager::GetCardsToolCount(IServerUserItem* const pIServerUserItem) {
     CServerUserItem* const pItem = FindItem(pIServerUserItem);
     return pItem == nullptr ? 0 : pItem->m_dwCardsToolCount;

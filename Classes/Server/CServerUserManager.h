@@ -2,6 +2,8 @@
 // Owns every server user item: an on-line list, an off-line list (users who
 // dropped during a game) and a free pool of items kept for reuse.
 
+#include <string>
+
 #include "Server/CSHArray.h"
 #include "Server/CServerUserItem.h"
 #include "Server/IServerUserManager.h"
@@ -37,6 +39,8 @@ public:
     bool SetVersionInfo(IServerUserItem* pIServerUserItem, uint32_t dwVersionCode,
                         uint32_t dwChannelCode);
     bool SetCardsToolInfo(IServerUserItem* pIServerUserItem, uint32_t dwCount);
+    // The settings key the player's score is written under ("" : not written).
+    bool SetScoreSettingsKey(IServerUserItem* pIServerUserItem, const std::string& strKey);
     uint32_t GetCardsToolCount(IServerUserItem* pIServerUserItem);
 
     uint16_t GetAndroidCount() const { return m_wAndroidCount; }

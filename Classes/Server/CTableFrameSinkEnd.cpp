@@ -45,6 +45,19 @@ uint8_t TimesFactor(const uint8_t cbTimes) {
     return cbTimes == 0 ? 1 : cbTimes;
 }
 
+// A winner's amount times his income multiple: exact in integers for a whole multiple (the
+// usual 1 or 0), otherwise truncated toward zero.
+int64_t ApplyIncomeMultiple(const int64_t lAmount, const float fMultiple) {
+    if (!(fMultiple > 0)) return 0;
+    if (fMultiple >= 0x1p62f) return std::numeric_limits<int64_t>::max();
+    const auto lWhole = static_cast<int64_t>(fMultiple);
+    if (static_cast<float>(lWhole) == fMultiple) return SaturatedProduct(lAmount, lWhole, 1);
+    const long double fProduct = static_cast<long double>(lAmount) * fMultiple;
+    if (fProduct >= static_cast<long double>(std::numeric_limits<int64_t>::max()))
+        return std::numeric_limits<int64_t>::max();
+    return static_cast<int64_t>(fProduct);
+}
+
 }  // namespace
 
 uint32_t CTableFrameSink::GetTotalMultiple(const uint16_t wChairID) const {
@@ -149,14 +162,14 @@ bool CTableFrameSink::OnGameEndNormal(const uint16_t wWinner) {
         GameEnd.lTotalMultiple[i] = ClampScore(dwMultiple[i]);
     }
 
-    // Raw scores: each farmer his own stake, the landlord the sum of both.
+    // Raw scores: each farmer his own stake, the landlord the sum of both. Computed and written
+    // in 64 bits (a 32-bit cell score times a total multiple held below 2^31 cannot overflow,
+    // nor can the sum of two); only the record's 32-bit fields are clamped.
     const bool bLandWin = m_cbHandCardCount[wLand] == 0;
     int64_t lRaw[LAND_PLAYER_COUNT] = {};
     const int64_t lCell = m_lCellScore;
-    static constexpr int64_t kFarmerLimit = std::numeric_limits<int32_t>::max() / 2;
     for (const uint16_t f : {wFarmer1, wFarmer2}) {
-        int64_t lStake = lCell * static_cast<int64_t>(dwMultiple[f]);
-        if (lStake > kFarmerLimit) lStake = kFarmerLimit;
+        const int64_t lStake = SaturatedProduct(lCell, static_cast<int64_t>(dwMultiple[f]), 1);
         lRaw[f] = bLandWin ? -lStake : lStake;
     }
     lRaw[wLand] = -(lRaw[wFarmer1] + lRaw[wFarmer2]);
@@ -215,10 +228,9 @@ bool CTableFrameSink::OnGameEndNormal(const uint16_t wWinner) {
         lShown[i] = lScore[i] - lRevenue[i];
         lTotalRevenue += lRevenue[i];
         lWritten[i] = lShown[i];
-        if (lShown[i] > 0 && pUser != nullptr) {
-            const float fMultiple = m_pITableFrame->GetUserIncomeMultiple(pUser);
-            lWritten[i] = static_cast<int64_t>(static_cast<float>(lShown[i]) * fMultiple);
-        }
+        if (lShown[i] > 0 && pUser != nullptr)
+            lWritten[i] =
+                ApplyIncomeMultiple(lShown[i], m_pITableFrame->GetUserIncomeMultiple(pUser));
         GameEnd.lGameScore[i] = ClampScore(lShown[i]);
         m_pITableFrame->WriteUserScore(i, lWritten[i], lRevenue[i], kind, lWritten[i], -1);
     }
@@ -239,8 +251,11 @@ bool CTableFrameSink::OnGameEndNormal(const uint16_t wWinner) {
                 const uint16_t wLarger = lScore[wFarmer1] <= lScore[wFarmer2] ? wFarmer1 : wFarmer2;
                 const uint16_t wSmaller = wLarger == wFarmer1 ? wFarmer2 : wFarmer1;
                 const int64_t lBase = lShown[wLand] + lTotalRevenue;
+                // (128 bits: both factors may come near 2^62 at large stakes.)
                 const int64_t lShare =
-                    lBase != 0 ? lTotalRevenue * (-lScore[wLarger]) / lBase : lTotalRevenue;
+                    lBase != 0 ? static_cast<int64_t>(static_cast<__int128>(lTotalRevenue) *
+                                                      (-lScore[wLarger]) / lBase)
+                               : lTotalRevenue;
                 copy.lGameScore[wLarger] = ClampScore(lShown[wLarger] + lShare);
                 copy.lGameScore[wSmaller] = ClampScore(lShown[wSmaller] + (lTotalRevenue - lShare));
             } else if (lRaw[r] > 0) {
@@ -292,14 +307,15 @@ bool CTableFrameSink::OnGameEndUserLeft(const uint16_t wChairID) {
             GameEnd.cbResultFlag[i] = GAME_RESULT_DRAW;
             lScore = !bLandKnown ? k : SaturatedProduct(i == m_wLandUser ? 2 : 1, k, m);
         }
+        // The raw score is the score before the cap.
+        GameEnd.lRawScore[i] = ClampScore(lScore);
         int64_t lRevenue = 0;
         if (bCapped) {
             const int64_t lValue = GetUserScoreValue(i);
-            if (lScore < 0 && -lScore > lValue) lScore = -lValue;
+            if (lScore < -lValue) lScore = -lValue;
             if (lScore > 0) lRevenue = m_pITableFrame->CalculateRevenue(i, lScore);
             if (lRevenue < 0 || lRevenue > Magnitude(lScore)) lRevenue = 0;
         }
-        GameEnd.lRawScore[i] = ClampScore(lScore);
         GameEnd.lGameScore[i] = ClampScore(lScore - lRevenue);
         m_pITableFrame->WriteUserScore(i, lScore - lRevenue, lRevenue, kind, lScore - lRevenue, -1);
     }

@@ -1,6 +1,8 @@
 #include "Base/SettingsStore.h"
 
 #include <fcntl.h>
+#include <stdio.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,6 +10,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <system_error>
@@ -114,16 +117,64 @@ bool WriteAll(const int fd, const std::string& data) {
     return true;
 }
 
-void SyncDirectoryOf(const std::string& path) {
+std::string FolderOf(const std::string& path) {
     const size_t slash = path.rfind('/');
-    const std::string dir =
-        slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
-    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
+    return slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
 }
+
+std::string Reason(const char* what, const std::string& path, const int error) {
+    return std::string(what) + " " + path + ": " + std::strerror(error);
+}
+
+// Moves a damaged file to the first free "<path>.corrupt[.N]" name without replacing any
+// older copy. False when no copy could be made (the file then stays where it is).
+bool KeepCorruptCopy(const std::string& path) {
+    constexpr int kMaxCopies = 1000;
+    for (int n = 1; n <= kMaxCopies; ++n) {
+        const std::string kept = path + ".corrupt" + (n == 1 ? "" : "." + std::to_string(n));
+        if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, kept.c_str(), RENAME_NOREPLACE) == 0)
+            return true;
+        if (errno == EEXIST) continue;
+        if (errno != EINVAL && errno != ENOSYS) return false;
+        // A file system without the no-replace rename: a new link never replaces either.
+        if (::link(path.c_str(), kept.c_str()) == 0) return ::unlink(path.c_str()) == 0;
+        if (errno != EEXIST) return false;
+    }
+    return false;
+}
+
+// The folder of a store, open and locked for one save; closed (and unlocked) on destruction.
+class FolderLock {
+public:
+    explicit FolderLock(const std::string& folder)
+        : m_fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+        if (m_fd < 0) {
+            m_error = errno;
+            return;
+        }
+        while (::flock(m_fd, LOCK_EX) != 0) {
+            if (errno == EINTR) continue;
+            m_error = errno;
+            ::close(m_fd);
+            m_fd = -1;
+            return;
+        }
+    }
+    ~FolderLock() {
+        if (m_fd >= 0) ::close(m_fd);
+    }
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+    bool Held() const { return m_fd >= 0; }
+    int Error() const { return m_error; }
+    void Sync() const {
+        if (m_fd >= 0) ::fsync(m_fd);
+    }
+
+private:
+    int m_fd;
+    int m_error = 0;
+};
 
 std::string DefaultSharedPath() {
     const char* const env = std::getenv("ZEVAD_SETTINGS_FILE");
@@ -154,19 +205,38 @@ SettingsStore::LoadStatus SettingsStore::LoadLocked() {
     m_values.clear();
     m_dirty = false;
     m_synced = false;
+    m_lastError.clear();
+    struct stat st {};
+    if (::stat(m_path.c_str(), &st) != 0) {
+        if (errno == ENOENT) return LoadStatus::kMissing;
+        m_lastError = Reason("cannot look at", m_path, errno);
+        return LoadStatus::kUnreadable;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        m_lastError = m_path + " is not a regular file";
+        return LoadStatus::kUnreadable;
+    }
     std::ifstream in(m_path, std::ios::binary);
     if (!in) {
-        struct stat st {};
-        return ::stat(m_path.c_str(), &st) == 0 ? LoadStatus::kUnreadable : LoadStatus::kMissing;
+        m_lastError = Reason("cannot read", m_path, errno);
+        return LoadStatus::kUnreadable;
     }
     std::ostringstream buffer;
     buffer << in.rdbuf();
-    if (in.bad()) return LoadStatus::kUnreadable;
+    if (in.bad()) {
+        m_lastError = "cannot read " + m_path;
+        return LoadStatus::kUnreadable;
+    }
+    const std::string content = buffer.str();
+    if (content.empty()) return LoadStatus::kEmpty;
     std::map<std::string, std::string> values;
-    if (!Parse(buffer.str(), values)) {
-        // Keep the damaged file for inspection; the store starts empty.
-        const std::string kept = m_path + ".corrupt";
-        std::rename(m_path.c_str(), kept.c_str());
+    if (!Parse(content, values)) {
+        // Keep the damaged file for inspection; the store starts empty. Without a copy the
+        // file is not replaced either.
+        if (!KeepCorruptCopy(m_path)) {
+            m_lastError = Reason("cannot keep a copy of the damaged", m_path, errno);
+            return LoadStatus::kUnreadable;
+        }
         return LoadStatus::kCorrupt;
     }
     m_values = std::move(values);
@@ -176,24 +246,70 @@ SettingsStore::LoadStatus SettingsStore::LoadLocked() {
 
 bool SettingsStore::WriteLocked() {
     // A file that exists but could not be read is not replaced by what we have.
-    if (m_loadStatus == LoadStatus::kUnreadable) return false;
+    if (m_loadStatus == LoadStatus::kUnreadable) {
+        if (m_lastError.empty()) m_lastError = "cannot read " + m_path;
+        return false;
+    }
     std::string data = std::string(kHeader) + "\n";
     for (const auto& [key, value] : m_values) data += Escape(key) + "\t" + Escape(value) + "\n";
     data += kEndPrefix + std::to_string(m_values.size()) + "\n";
 
-    const std::string temp = m_path + ".tmp";
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
-    const bool written = WriteAll(fd, data) && ::fsync(fd) == 0;
-    const bool closed = ::close(fd) == 0;
-    if (!written || !closed || std::rename(temp.c_str(), m_path.c_str()) != 0) {
-        ::unlink(temp.c_str());
+    // One save at a time in the folder, each through a temporary file of its own.
+    const FolderLock lock(FolderOf(m_path));
+    if (!lock.Held()) {
+        m_lastError = Reason("cannot open the folder of", m_path, lock.Error());
         return false;
     }
-    SyncDirectoryOf(m_path);
+    std::string temp = m_path + ".tmp-XXXXXX";
+    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0) {
+        m_lastError = Reason("cannot create a file beside", m_path, errno);
+        return false;
+    }
+    // The store holds the account's password digest: the owner's only. A file
+    // that exists keeps its owner bits and loses any others.
+    struct stat st {};
+    if (::stat(m_path.c_str(), &st) == 0) ::fchmod(fd, (st.st_mode & 0700) | 0600);
+    bool written = WriteAll(fd, data);
+    int error = errno;
+    if (written && ::fsync(fd) != 0) {
+        written = false;
+        error = errno;
+    }
+    if (::close(fd) != 0 && written) {
+        written = false;
+        error = errno;
+    }
+    if (written && std::rename(temp.c_str(), m_path.c_str()) != 0) {
+        written = false;
+        error = errno;
+    }
+    if (!written) {
+        ::unlink(temp.c_str());
+        m_lastError = Reason("cannot save", m_path, error);
+        return false;
+    }
+    lock.Sync();
+    m_lastError.clear();
     m_dirty = false;
     m_synced = true;
     return true;
+}
+
+std::string SettingsStore::CheckPath(const std::string& path) {
+    if (path.empty()) return "no file named";
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0) {
+        return S_ISREG(st.st_mode) ? "" : path + " is not a regular file";
+    }
+    if (errno != ENOENT) return Reason("cannot look at", path, errno);
+    const std::string folder = FolderOf(path);
+    if (::stat(folder.c_str(), &st) != 0) {
+        if (errno == ENOENT) return "folder " + folder + " does not exist";
+        return Reason("cannot look at", folder, errno);
+    }
+    if (!S_ISDIR(st.st_mode)) return folder + " is not a folder";
+    return "";
 }
 
 std::string SettingsStore::GetString(const std::string& key, const std::string& fallback) const {
@@ -267,6 +383,11 @@ bool SettingsStore::Flush() {
     const std::lock_guard<std::mutex> lock(m_mutex);
     if (!m_dirty && m_synced) return true;
     return WriteLocked();
+}
+
+std::string SettingsStore::LastError() const {
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    return m_lastError;
 }
 
 SettingsStore::LoadStatus SettingsStore::Reload() {

@@ -4,12 +4,16 @@
 //
 // Values are strings; the typed getters parse them and fall back to the default
 // when a key is missing or does not parse. Set* changes memory only; Flush
-// writes the whole store atomically (temporary file, flush, fsync, rename), so
-// the file is either the old or the new content, never half of one.
+// writes the whole store atomically (a temporary file of its own in the same
+// folder, fsync, rename, under a lock on the folder), so the file is either the
+// old or the new content, never half of one, even when processes save at once.
 //
-// A missing file reads as empty. A corrupt file also reads as empty, but it is
-// never lost silently: it is kept beside the store as "<path>.corrupt" before
-// the first write replaces it, and LoadStatus() reports it.
+// A missing or empty file is an empty store. A corrupt file also reads as
+// empty, but it is never lost silently: it is moved beside the store as
+// "<path>.corrupt" (then ".corrupt.2", ".corrupt.3", ... : an older copy is
+// never overwritten), and LoadStatus() reports it. A path that is not a regular
+// file (a folder, a device), or a file that cannot be read, is left untouched
+// and never written.
 
 #include <cstdint>
 #include <map>
@@ -20,7 +24,7 @@ namespace base {
 
 class SettingsStore {
 public:
-    enum class LoadStatus { kNotLoaded, kLoaded, kMissing, kCorrupt, kUnreadable };
+    enum class LoadStatus { kNotLoaded, kLoaded, kMissing, kEmpty, kCorrupt, kUnreadable };
 
     // Reads the file at once.
     explicit SettingsStore(std::string path);
@@ -50,8 +54,14 @@ public:
     void Clear();
 
     // Writes the store to its file when it changed; true when the file holds
-    // the current values. A failed write keeps the changes for the next flush.
+    // the current values. A failed write keeps the changes for the next flush
+    // and LastError() says why.
     bool Flush();
+    std::string LastError() const;
+
+    // "" when a store can be kept at the path: its folder exists and the path
+    // is not something other than a file. Otherwise why not, for a message.
+    static std::string CheckPath(const std::string& path);
 
     // Re-reads the file, dropping unsaved changes.
     LoadStatus Reload();
@@ -68,6 +78,7 @@ private:
     std::string m_path;
     std::map<std::string, std::string> m_values;
     LoadStatus m_loadStatus = LoadStatus::kNotLoaded;
+    std::string m_lastError;
     bool m_dirty = false;
     bool m_synced = false;  // the file holds the values in memory
 };

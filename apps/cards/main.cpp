@@ -1,6 +1,7 @@
 // zevad-cards: the card rules from the command line. Deals a seeded hand, types
-// a play, tells whether a play beats a turn and finds the least beating play
-// and the hint for a hand. With no arguments it runs a short demonstration.
+// a play, tells whether a play beats a turn (and why not) and finds the least
+// beating play and the hint for a hand. With no arguments it runs a short
+// demonstration.
 
 #include <cstdio>
 #include <cstdlib>
@@ -8,59 +9,55 @@
 #include <string>
 #include <vector>
 
+#include "Base/CommandLine.h"
 #include "Logic/CClientLogic.h"
 #include "Logic/CardText.h"
+#include "Logic/PlayText.h"
 
 namespace {
 
-const char kUsage[] =
-    "usage: zevad-cards [COMMAND] [OPTIONS] [CARDS...]\n"
-    "\n"
+const char kNotes[] =
     "commands:\n"
     "  (none)                 a short demonstration: a seeded deal, its hands and a few plays\n"
     "  deal                   deal a seeded hand: each player's cards in the player's order\n"
     "                         and the three bottom cards\n"
     "  type CARDS             the type of a play and its normalized cards\n"
-    "  beats CARDS --turn T   whether the play beats the turn T (legal on it)\n"
+    "  beats CARDS --turn T   whether the play beats the turn T, and why not\n"
     "  hint HAND [--turn T]   the least play of HAND that beats T (a lead without T) and the\n"
     "                         hint: the cards to select in the hand\n"
+    "  plays HAND [--turn T]  every legal play of HAND on T (or as a lead), each reading once:\n"
+    "                         natural cards first, wild cards only for what they lack\n"
     "\n"
-    "options:\n"
-    "  --seed N       seed of the deal (default 1)\n"
-    "  --wild R       the wild rank, e.g. 7 or 7h or 0x27; with deal, draw one at random\n"
-    "                 (--wild random)\n"
-    "  --turn CARDS   the play on the table, in quotes\n"
-    "  --hex          write cards as hex bytes\n"
-    "  --help         this text\n"
-    "\n"
-    "cards: 3 4 5 6 7 8 9 10 J Q K A 2 SJ BJ, a suit letter after the rank where it matters\n"
-    "(d c h s: 10h), '*' and a suit for a wild card played as that rank (A*h), or hex bytes\n"
-    "(0x4E). Example: zevad-cards beats \"8 8 8 9\" --turn \"3 3 3 4\"\n";
+    "cards: 3 4 5 6 7 8 9 10 J Q K A 2 SJ BJ (small and big joker), a suit after the rank\n"
+    "where it matters (d c h s or ♦ ♣ ♥ ♠: 10h, 10♥), '*' and a suit for a wild card\n"
+    "played as that rank (A*h), or hex bytes (0x4E). A wild card played as another rank is\n"
+    "shown as the card it is and the rank it stands for: J♠ as 5.\n"
+    "Example: zevad-cards beats \"8 8 8 9\" --turn \"3 3 3 4\"";
 
 struct Options {
-    std::string command;
-    std::vector<std::string> cards;
+    std::vector<std::string> words;
     std::string turn;
     std::string wild;
     long seed = 1;
     bool hex = false;
 };
 
-int Fail(const std::string& message) {
-    std::fprintf(stderr, "zevad-cards: %s\n", message.c_str());
-    std::fprintf(stderr, "try 'zevad-cards --help'\n");
-    return 2;
-}
+struct Tool {
+    base::CommandLine line{"zevad-cards", "[COMMAND] [OPTIONS] [CARDS...]",
+                           "The card rules from the command line."};
+    Options o;
+    CClientLogic logic;
 
-std::string Show(const BYTE* cards, const std::size_t n, const bool hex) {
-    if (n == 0) return "(none)";
-    return hex ? cardtext::FormatHex(cards, n) : cardtext::FormatCards(cards, n, false);
-}
-
-std::string ShowPlay(const tagOutCardResult& r, const bool hex) {
-    return std::string(cardtext::TypeName(r.cbCardType)) + ": " +
-           Show(r.cbResultCard, r.cbCardCount, hex);
-}
+    std::string Show(const BYTE* cards, const std::size_t n) const {
+        if (n == 0) return "(none)";
+        return o.hex ? cardtext::FormatHex(cards, n)
+                     : cardtext::ShowCards(cards, n, logic.GetLaiZiCardData());
+    }
+    std::string ShowPlay(const tagOutCardResult& r) const {
+        return std::string(cardtext::TypeName(r.cbCardType)) + ": " +
+               Show(r.cbResultCard, r.cbCardCount);
+    }
+};
 
 bool ParseList(const std::string& text, std::vector<BYTE>& out, std::string& error) {
     if (!cardtext::ParseCards(text, out, error)) return false;
@@ -71,16 +68,22 @@ bool ParseList(const std::string& text, std::vector<BYTE>& out, std::string& err
     return true;
 }
 
+std::string Joined(const std::vector<std::string>& words, const size_t from) {
+    std::string joined;
+    for (size_t i = from; i < words.size(); ++i) joined += words[i] + " ";
+    return joined;
+}
+
 bool SetWild(CLandLogic& logic, const std::string& text, std::string& error) {
     if (text.empty()) return true;
     std::vector<BYTE> card;
     if (!cardtext::ParseCards(text, card, error) || card.size() != 1) {
-        if (error.empty()) error = "the wild rank is one card, e.g. --wild 7";
-        error = "bad wild card: " + error;
+        if (error.empty()) error = "is one card, e.g. --wild 7";
+        error = "--wild \"" + text + "\" " + error;
         return false;
     }
     if (CLandLogic::GetCardIndex(card[0]) > INDEX_TWO || (card[0] & MASK_SUBSTITUTE)) {
-        error = "the wild rank is a rank from 3 to 2, never a joker";
+        error = "--wild \"" + text + "\": the wild rank is a rank from 3 to 2, never a joker";
         return false;
     }
     logic.SetLaiZi(card[0]);
@@ -104,102 +107,101 @@ void Deal(const long seed, const bool bWild, BYTE hands[3][MAX_CARD_COUNT], BYTE
     }
 }
 
-int RunDeal(const Options& o, CClientLogic& logic) {
+int RunDeal(Tool& t) {
     BYTE hands[3][MAX_CARD_COUNT];
     BYTE bottom[3];
     BYTE wild = 0;
-    const bool bRandomWild = o.wild == "random";
-    Deal(o.seed, bRandomWild, hands, bottom, wild);
+    const bool bRandomWild = t.o.wild == "random";
+    Deal(t.o.seed, bRandomWild, hands, bottom, wild);
     std::string error;
-    if (!bRandomWild && !SetWild(logic, o.wild, error)) return Fail(error);
-    if (bRandomWild) logic.SetLaiZi(wild);
-    std::printf("seed %ld", o.seed);
-    if (logic.HasLaiZi()) {
-        const BYTE card = logic.GetLaiZiCardData();
-        std::printf(", wild rank %s",
-                    cardtext::FormatCard(static_cast<BYTE>(card & MASK_VALUE), false).c_str());
-    }
+    if (!bRandomWild && !SetWild(t.logic, t.o.wild, error)) return t.line.Refuse(error);
+    if (bRandomWild) t.logic.SetLaiZi(wild);
+    std::printf("seed %ld", t.o.seed);
+    if (t.logic.HasLaiZi())
+        std::printf(", wild rank %s", cardtext::RankText(t.logic.GetLaiZiCardData()).c_str());
     std::printf("\n");
-    const BYTE mode = logic.HasLaiZi() ? SORT_BY_VALUE_WILD_FIRST : SORT_BY_VALUE;
+    const BYTE mode = t.logic.HasLaiZi() ? SORT_BY_VALUE_WILD_FIRST : SORT_BY_VALUE;
     for (int p = 0; p < 3; ++p) {
-        logic.SortCardList(hands[p], 17, mode);
-        std::printf("chair %d: %s\n", p, Show(hands[p], 17, o.hex).c_str());
+        t.logic.SortCardList(hands[p], 17, mode);
+        std::printf("chair %d: %s\n", p, t.Show(hands[p], 17).c_str());
     }
-    logic.SortCardList(bottom, 3, mode);
-    std::printf("bottom : %s\n", Show(bottom, 3, o.hex).c_str());
+    t.logic.SortCardList(bottom, 3, mode);
+    std::printf("bottom : %s\n", t.Show(bottom, 3).c_str());
     return 0;
 }
 
-int RunType(const Options& o, const CLandLogic& logic) {
+int RunType(Tool& t) {
     std::vector<BYTE> cards;
     std::string error;
-    std::string joined;
-    for (const auto& c : o.cards) joined += c + " ";
-    if (!ParseList(joined, cards, error)) return Fail(error);
+    if (!ParseList(Joined(t.o.words, 1), cards, error)) return t.line.Refuse(error);
     CardResultArray list;
-    const BYTE type = logic.GetCardType(cards.data(), static_cast<BYTE>(cards.size()), &list);
+    const BYTE type = t.logic.GetCardType(cards.data(), static_cast<BYTE>(cards.size()), &list);
     if (type == TYPE_INVALID) {
-        std::printf("invalid: %s is no play\n", Show(cards.data(), cards.size(), o.hex).c_str());
+        std::printf("invalid: %s\n",
+                    cardtext::WhyRefused(t.logic, cards.data(), static_cast<BYTE>(cards.size()),
+                                         nullptr, 0, 0)
+                        .c_str());
         return 1;
     }
-    std::printf("%s\n", ShowPlay(list[0], o.hex).c_str());
+    std::printf("%s (%s)\n", t.ShowPlay(list[0]).c_str(), cardtext::DescribePlay(list[0]).c_str());
     return 0;
 }
 
-bool ReadTurn(const Options& o, const CLandLogic& logic, tagOutCardResult& turn,
-              std::string& error) {
+bool ReadTurn(Tool& t, tagOutCardResult& turn, std::string& error) {
     std::vector<BYTE> cards;
-    if (!ParseList(o.turn, cards, error)) {
-        error = "bad turn: " + error;
+    if (!ParseList(t.o.turn, cards, error)) {
+        error = "--turn \"" + t.o.turn + "\": " + error;
         return false;
     }
     CardResultArray list;
-    if (logic.GetCardType(cards.data(), static_cast<BYTE>(cards.size()), &list) == TYPE_INVALID) {
-        error = "the turn " + o.turn + " is no play";
+    if (t.logic.GetCardType(cards.data(), static_cast<BYTE>(cards.size()), &list) == TYPE_INVALID) {
+        error = "--turn \"" + t.o.turn + "\" is not a valid play, so nothing can answer it";
         return false;
     }
     turn = list[0];
     return true;
 }
 
-int RunBeats(const Options& o, const CLandLogic& logic) {
-    if (o.turn.empty()) return Fail("beats needs --turn CARDS");
+int RunBeats(Tool& t) {
+    if (t.o.turn.empty()) return t.line.Refuse("beats needs --turn CARDS");
     std::string error;
     tagOutCardResult turn;
-    if (!ReadTurn(o, logic, turn, error)) return Fail(error);
+    if (!ReadTurn(t, turn, error)) return t.line.Refuse(error);
     std::vector<BYTE> cards;
-    std::string joined;
-    for (const auto& c : o.cards) joined += c + " ";
-    if (!ParseList(joined, cards, error)) return Fail(error);
+    if (!ParseList(Joined(t.o.words, 1), cards, error)) return t.line.Refuse(error);
     CardResultArray list;
-    const bool legal =
-        logic.VerdictOutCard(cards.data(), static_cast<BYTE>(cards.size()), turn.cbResultCard,
-                             turn.cbCardCount, turn.cbCardType, &list);
-    std::printf("turn %s\n", ShowPlay(turn, o.hex).c_str());
+    const BYTE n = static_cast<BYTE>(cards.size());
+    const bool legal = t.logic.VerdictOutCard(cards.data(), n, turn.cbResultCard, turn.cbCardCount,
+                                              turn.cbCardType, &list);
+    std::printf("turn %s (%s)\n", t.ShowPlay(turn).c_str(), cardtext::DescribePlay(turn).c_str());
     if (!legal) {
-        std::printf("no: %s does not beat it\n", Show(cards.data(), cards.size(), o.hex).c_str());
+        std::printf("no: %s\n", cardtext::WhyRefused(t.logic, cards.data(), n, turn.cbResultCard,
+                                                     turn.cbCardCount, turn.cbCardType)
+                                    .c_str());
         return 1;
     }
-    std::printf("yes: %s\n", ShowPlay(list[0], o.hex).c_str());
+    std::printf("yes: %s (%s)\n", t.ShowPlay(list[0]).c_str(),
+                cardtext::DescribePlay(list[0]).c_str());
     return 0;
 }
 
-int RunHint(const Options& o, const CClientLogic& logic) {
+int RunHint(Tool& t) {
     std::vector<BYTE> hand;
     std::string error;
-    std::string joined;
-    for (const auto& c : o.cards) joined += c + " ";
-    if (!ParseList(joined, hand, error)) return Fail(error);
+    if (!ParseList(Joined(t.o.words, 1), hand, error)) return t.line.Refuse(error);
     for (const BYTE card : hand) {
-        if (card & MASK_SUBSTITUTE) return Fail("a hand holds cards as they are, without '*'");
+        if (card & MASK_SUBSTITUTE)
+            return t.line.Refuse("a hand holds cards as they are, without '*'");
     }
     tagOutCardResult turn{};
-    const bool bLead = o.turn.empty();
-    if (!bLead && !ReadTurn(o, logic, turn, error)) return Fail(error);
+    const bool bLead = t.o.turn.empty();
+    if (!bLead && !ReadTurn(t, turn, error)) return t.line.Refuse(error);
     tagOutCardResult result;
-    const bool found = logic.SearchOutCard(hand.data(), static_cast<BYTE>(hand.size()),
-                                           bLead ? nullptr : &turn, &result);
-    if (!bLead) std::printf("turn %s\n", ShowPlay(turn, o.hex).c_str());
+    const bool found = t.logic.SearchOutCard(hand.data(), static_cast<BYTE>(hand.size()),
+                                             bLead ? nullptr : &turn, &result);
+    if (!bLead)
+        std::printf("turn %s (%s)\n", t.ShowPlay(turn).c_str(),
+                    cardtext::DescribePlay(turn).c_str());
     if (!found) {
         std::printf("pass: nothing in the hand beats it\n");
         return 1;
@@ -208,24 +210,55 @@ int RunHint(const Options& o, const CClientLogic& logic) {
     hint.cbCardType = result.cbCardType;
     hint.cbCardCount = result.cbCardCount;
     std::memcpy(hint.cbCardData, result.cbResultCard, result.cbCardCount);
-    logic.GetOriginalCard(hint.cbCardData, hint.cbCardCount, hint.cbHandCardData);
-    std::printf("least play %s\n", ShowPlay(result, o.hex).c_str());
-    std::printf("hint: select %s\n", Show(hint.cbHandCardData, hint.cbCardCount, o.hex).c_str());
+    t.logic.GetOriginalCard(hint.cbCardData, hint.cbCardCount, hint.cbHandCardData);
+    std::printf("least play %s (%s)\n", t.ShowPlay(result).c_str(),
+                cardtext::DescribePlay(result).c_str());
+    std::printf("hint: select %s\n", t.Show(hint.cbHandCardData, hint.cbCardCount).c_str());
+    return 0;
+}
+
+int RunPlays(Tool& t) {
+    std::vector<BYTE> hand;
+    std::string error;
+    if (!ParseList(Joined(t.o.words, 1), hand, error)) return t.line.Refuse(error);
+    for (const BYTE card : hand) {
+        if (card & MASK_SUBSTITUTE)
+            return t.line.Refuse("a hand holds cards as they are, without '*'");
+    }
+    tagOutCardResult turn{};
+    const bool bLead = t.o.turn.empty();
+    if (!bLead && !ReadTurn(t, turn, error)) return t.line.Refuse(error);
+    std::vector<tagOutCardPlay> plays;
+    const BYTE n = static_cast<BYTE>(hand.size());
+    t.logic.SearchAllOutCard(hand.data(), n, bLead ? nullptr : turn.cbResultCard,
+                             bLead ? 0 : turn.cbCardCount, bLead ? 0 : turn.cbCardType, plays);
+    if (!bLead)
+        std::printf("turn %s (%s)\n", t.ShowPlay(turn).c_str(),
+                    cardtext::DescribePlay(turn).c_str());
+    if (plays.empty()) {
+        std::printf("pass: nothing in the hand beats it\n");
+        return 1;
+    }
+    std::printf("%zu legal %s\n", plays.size(), plays.size() == 1 ? "play" : "plays");
+    for (const tagOutCardPlay& play : plays) {
+        tagOutCardResult cards;
+        if (!t.logic.MakeOutCardPlay(hand.data(), n, play, cards)) continue;
+        std::printf("  %s\n", t.ShowPlay(cards).c_str());
+    }
     return 0;
 }
 
 void Demo() {
-    CClientLogic logic;
-    Options o;
-    o.seed = 2024;
-    o.wild = "random";
+    Tool t;
+    t.o.seed = 2024;
+    t.o.wild = "random";
     std::printf("== a seeded wild-card deal ==\n");
-    RunDeal(o, logic);
+    RunDeal(t);
     BYTE hands[3][MAX_CARD_COUNT];
     BYTE bottom[3];
     BYTE wild = 0;
-    Deal(o.seed, true, hands, bottom, wild);
-    logic.SetLaiZi(wild);
+    Deal(t.o.seed, true, hands, bottom, wild);
+    t.logic.SetLaiZi(wild);
     std::printf("\n== a few plays: each chair answers the play before it ==\n");
     BYTE counts[3] = {17, 17, 17};
     tagOutCardResult turn{};
@@ -234,41 +267,45 @@ void Demo() {
         if (owner == chair) turn = tagOutCardResult{};  // everyone passed: lead again
         tagOutCardResult play;
         const bool lead = turn.cbCardCount == 0;
-        if (!logic.SearchOutCard(hands[chair], counts[chair], lead ? nullptr : &turn, &play)) {
+        if (!t.logic.SearchOutCard(hands[chair], counts[chair], lead ? nullptr : &turn, &play)) {
             std::printf("chair %d passes\n", chair);
             continue;
         }
         BYTE held[MAX_CARD_COUNT];
-        logic.GetOriginalCard(play.cbResultCard, play.cbCardCount, held);
+        t.logic.GetOriginalCard(play.cbResultCard, play.cbCardCount, held);
         std::printf("chair %d %s %s (selects %s)\n", chair, lead ? "leads" : "beats with",
-                    ShowPlay(play, false).c_str(), Show(held, play.cbCardCount, false).c_str());
-        logic.RemoveCard(play.cbResultCard, play.cbCardCount, hands[chair], counts[chair]);
+                    t.ShowPlay(play).c_str(), t.Show(held, play.cbCardCount).c_str());
+        t.logic.RemoveCard(play.cbResultCard, play.cbCardCount, hands[chair], counts[chair]);
         counts[chair] = static_cast<BYTE>(counts[chair] - play.cbCardCount);
         turn = play;
         owner = chair;
     }
     std::printf("\n== the type of a play, and whether it beats a turn ==\n");
-    const char* examples[][2] = {
-        {"3 3 3 4 4 4 7 8", nullptr}, {"10 J Q K A", nullptr}, {"9 9 9 10", "3 3 3 4"}};
-    CLandLogic classic;
+    const char* examples[][2] = {{"3 3 3 4 4 4 7 8", nullptr},
+                                 {"10 J Q K A", nullptr},
+                                 {"9 9 9 10", "3 3 3 4"},
+                                 {"5 5", "6 6"}};
+    Tool classic;
     for (const auto& e : examples) {
         std::vector<BYTE> cards;
         std::string error;
         cardtext::ParseCards(e[0], cards, error);
+        const BYTE n = static_cast<BYTE>(cards.size());
         CardResultArray list;
-        if (classic.GetCardType(cards.data(), static_cast<BYTE>(cards.size()), &list) !=
-            TYPE_INVALID) {
-            std::printf("%-18s -> %s\n", e[0], ShowPlay(list[0], false).c_str());
+        if (e[1] == nullptr && classic.logic.GetCardType(cards.data(), n, &list) != TYPE_INVALID) {
+            std::printf("%-18s -> %s (%s)\n", e[0], classic.ShowPlay(list[0]).c_str(),
+                        cardtext::DescribePlay(list[0]).c_str());
         }
         if (e[1] != nullptr) {
-            std::vector<BYTE> t;
-            cardtext::ParseCards(e[1], t, error);
+            std::vector<BYTE> tc;
+            cardtext::ParseCards(e[1], tc, error);
             CardResultArray tl;
-            classic.GetCardType(t.data(), static_cast<BYTE>(t.size()), &tl);
-            const bool beats = classic.VerdictOutCard(cards.data(), static_cast<BYTE>(cards.size()),
-                                                      tl[0].cbResultCard, tl[0].cbCardCount,
-                                                      tl[0].cbCardType, nullptr);
-            std::printf("%-18s beats %s: %s\n", e[0], e[1], beats ? "yes" : "no");
+            classic.logic.GetCardType(tc.data(), static_cast<BYTE>(tc.size()), &tl);
+            const std::string why =
+                cardtext::WhyRefused(classic.logic, cards.data(), n, tl[0].cbResultCard,
+                                     tl[0].cbCardCount, tl[0].cbCardType);
+            std::printf("%-18s beats %s: %s\n", e[0], e[1],
+                        why.empty() ? "yes" : ("no, " + why).c_str());
         }
     }
     std::printf("\n(zevad-cards --help for the commands)\n");
@@ -277,58 +314,45 @@ void Demo() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    Tool t;
+    t.line.Integer("--seed", "N", "seed of the deal (default 1)", INT64_MIN, INT64_MAX, t.o.seed)
+        .Text("--wild", "R",
+              "the wild rank, e.g. 7, 7h or 0x27; with deal, draw one at random\n(--wild random)",
+              t.o.wild)
+        .Text("--turn", "CARDS", "the play on the table, in quotes", t.o.turn)
+        .Flag("--hex", "write cards as hex bytes", t.o.hex)
+        .Words("cards", 1 + MAX_CARD_COUNT, t.o.words)
+        .Notes(kNotes)
+        .ExitCodes({{0, "done: the play is valid, beats the turn, or a play was found"},
+                    {1, "the play is not valid, does not beat the turn, or the hand must pass"},
+                    {2, "bad arguments or cards"}});
+    switch (t.line.Parse(argc, argv)) {
+        case base::CommandLine::Outcome::Done:
+            return 0;
+        case base::CommandLine::Outcome::Refused:
+            return base::CommandLine::kExitUsage;
+        case base::CommandLine::Outcome::Run:
+            break;
+    }
     if (argc == 1) {
         Demo();
         return 0;
     }
-    Options o;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        auto value = [&](const char* name) -> const char* {
-            if (i + 1 >= argc) return nullptr;
-            (void)name;
-            return argv[++i];
-        };
-        if (arg == "--help" || arg == "-h") {
-            std::fputs(kUsage, stdout);
-            return 0;
-        } else if (arg == "--hex") {
-            o.hex = true;
-        } else if (arg == "--seed") {
-            const char* v = value("--seed");
-            char* end = nullptr;
-            if (v == nullptr) return Fail("--seed needs a number");
-            o.seed = std::strtol(v, &end, 10);
-            if (end == v || *end != '\0') return Fail(std::string("bad seed: ") + v);
-        } else if (arg == "--wild") {
-            const char* v = value("--wild");
-            if (v == nullptr) return Fail("--wild needs a rank");
-            o.wild = v;
-        } else if (arg == "--turn") {
-            const char* v = value("--turn");
-            if (v == nullptr) return Fail("--turn needs cards");
-            o.turn = v;
-        } else if (arg.size() > 1 && arg[0] == '-' && arg[1] == '-') {
-            return Fail("unknown option " + arg);
-        } else if (o.command.empty()) {
-            o.command = arg;
-        } else {
-            o.cards.push_back(arg);
-        }
-    }
-    CClientLogic logic;
-    if (o.command == "deal") {
-        if (!o.cards.empty()) return Fail("deal takes no cards");
-        return RunDeal(o, logic);
+    if (t.o.words.empty())
+        return t.line.Refuse("a command is needed: deal, type, beats, hint or plays");
+    const std::string command = t.o.words[0];
+    if (command == "deal") {
+        if (t.o.words.size() > 1) return t.line.Refuse("deal takes no cards");
+        return RunDeal(t);
     }
     std::string error;
-    if (o.wild == "random") return Fail("--wild random is for deal only");
-    if (!SetWild(logic, o.wild, error)) return Fail(error);
-    if (o.command != "type" && o.command != "beats" && o.command != "hint") {
-        return Fail("unknown command " + o.command);
-    }
-    if (o.cards.empty()) return Fail(o.command + " needs cards");
-    if (o.command == "type") return RunType(o, logic);
-    if (o.command == "beats") return RunBeats(o, logic);
-    return RunHint(o, logic);
+    if (t.o.wild == "random") return t.line.Refuse("--wild random is for deal only");
+    if (!SetWild(t.logic, t.o.wild, error)) return t.line.Refuse(error);
+    if (command != "type" && command != "beats" && command != "hint" && command != "plays")
+        return t.line.Refuse("unknown command " + command + " (deal, type, beats, hint or plays)");
+    if (t.o.words.size() < 2) return t.line.Refuse(command + " needs cards");
+    if (command == "type") return RunType(t);
+    if (command == "beats") return RunBeats(t);
+    if (command == "plays") return RunPlays(t);
+    return RunHint(t);
 }

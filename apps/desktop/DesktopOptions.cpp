@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 
 namespace desktop {
@@ -23,13 +24,19 @@ const char* DesktopOptions::usage() {
     return "usage: zevad [options]\n"
            "  --screenshot FILE  render, write the frame to FILE (PNG) and exit\n"
            "  --frames N         frames to render before the screenshot (default 3)\n"
-           "  --seed S           seed of the dealt hand (default 1)\n"
+           "  --seed S           seed of the robots and the deal (default 1)\n"
+           "  --offline ROOM     straight to an offline table: wild (0) or classic (1)\n"
+           "  --server HOST:PORT play online against a room server (dotted IPv4 host)\n"
+           "  --user ID          user id to log on with online (default 1)\n"
+           "  --settings FILE    the settings file (default zevad-settings.txt)\n"
            "  --size WxH         window size in pixels (default 1280x800)\n"
            "  --tap X,Y          tap the design point X,Y after the first frame (may repeat)\n"
            "  --swipe X1,Y1,X2,Y2  swipe between two design points after the taps (may repeat)\n"
+           "  --touch-frame N    frame at which the taps and swipes happen (default 1)\n"
            "  --res DIR          also look for resources in DIR (may repeat)\n"
            "  --help             this text\n"
-           "In the window: the mouse picks cards, Escape quits.\n";
+           "Without --offline or --server the offline room choice opens.\n"
+           "In the window: the mouse is the finger, Escape is the back key.\n";
 }
 
 bool DesktopOptions::parse(const int argc, const char* const* argv, DesktopOptions& out,
@@ -90,6 +97,42 @@ bool DesktopOptions::parse(const int argc, const char* const* argv, DesktopOptio
             if (!ok) return fail("--swipe needs X1,Y1,X2,Y2 inside 1280 x 800");
             out.swipes.push_back({{static_cast<float>(v[0]), static_cast<float>(v[1])},
                                   {static_cast<float>(v[2]), static_cast<float>(v[3])}});
+            ++i;
+        } else if (arg == "--touch-frame") {
+            if (!number(value, 0, kMaxFrames, n))
+                return fail("--touch-frame needs a number from 0 to 100000");
+            out.touchFrame = static_cast<int>(n);
+            ++i;
+        } else if (arg == "--offline") {
+            const std::string room = value != nullptr ? value : "";
+            if (room == "wild" || room == "0")
+                out.room = 0;
+            else if (room == "classic" || room == "1")
+                out.room = 1;
+            else
+                return fail("--offline needs a room: wild (0) or classic (1)");
+            ++i;
+        } else if (arg == "--server") {
+            const std::string at = value != nullptr ? value : "";
+            const size_t colon = at.rfind(':');
+            long port = 0;
+            unsigned a = 0, b = 0, c = 0, d = 0;
+            char tail = 0;
+            const std::string host = colon == std::string::npos ? "" : at.substr(0, colon);
+            if (colon == std::string::npos ||
+                std::sscanf(host.c_str(), "%u.%u.%u.%u%c", &a, &b, &c, &d, &tail) != 4 || a > 255 ||
+                b > 255 || c > 255 || d > 255 ||
+                !number(at.substr(colon + 1).c_str(), 1, 65535, port))
+                return fail("--server needs HOST:PORT with a dotted IPv4 host and a port 1-65535");
+            out.server = at;
+            ++i;
+        } else if (arg == "--user") {
+            if (!number(value, 1, 2147483647, n)) return fail("--user needs a number from 1");
+            out.user = n;
+            ++i;
+        } else if (arg == "--settings") {
+            if (value == nullptr || *value == '\0') return fail("--settings needs a file");
+            out.settings = value;
             ++i;
         } else if (arg == "--res") {
             if (value == nullptr || *value == '\0') return fail("--res needs a folder");

@@ -15,10 +15,15 @@ struct DesktopOptions {
     int frames = kDefaultFrames;
     long seed = 1;
     int width = 1280, height = 800;
-    std::vector<std::pair<float, float>> taps;  // design points tapped after the first frame
+    std::vector<std::pair<float, float>> taps;  // design points tapped at the touch frame
+    int touchFrame = 1;                         // frame before which the taps and swipes happen
     // Swipes from (x1, y1) to (x2, y2) in design points, after the taps.
     std::vector<std::pair<std::pair<float, float>, std::pair<float, float>>> swipes;
     std::vector<std::string> resources;  // searched before the built-in folders
+    int room = -1;                       // --offline: 0 the wild-card room, 1 the classic one
+    std::string server;                  // --server HOST:PORT
+    long user = 1;                       // user id for --server
+    std::string settings;                // settings file (default: zevad-settings.txt here)
     bool help = false;
 
     // False with a message in error for a bad command line.

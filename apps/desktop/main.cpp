@@ -1,10 +1,11 @@
-// zevad: the game in a window. For now the window shows the demonstration
-// table (a dealt hand to pick from, hint and play buttons).
+// zevad: the game in a window: the offline room choice and the table against
+// the robots, or an online table against a room server.
 
 #include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_ttf.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -12,13 +13,16 @@
 
 #include "Base/FileUtils.h"
 #include "Base/Log.h"
-#include "DemoTableScene.h"
+#include "Base/SettingsStore.h"
+#include "DesktopGame.h"
 #include "DesktopOptions.h"
 #include "Engine/Director.h"
 #include "Engine/Sdl/SdlDrawSink.h"
 #include "Engine/Sdl/SdlTextMetrics.h"
 #include "Engine/Sdl/SdlWindow.h"
 #include "Engine/TextMetrics.h"
+#include "Engine/TextureCache.h"
+#include "Global/Desktop/DesktopHost.h"
 
 namespace {
 
@@ -36,8 +40,9 @@ bool HasDisplay() {
 
 void SetSearchPaths(const desktop::DesktopOptions& options) {
     std::vector<std::string> paths = options.resources;
-    paths.push_back(ZEVAD_ART_DIR);  // the pictures drawn at build time
-    paths.push_back(ZEVAD_RES_DIR);  // layouts and configuration of the source tree
+    paths.push_back(ZEVAD_ART_DIR);    // the pictures drawn at build time
+    paths.push_back(ZEVAD_SOUND_DIR);  // the sounds made at build time
+    paths.push_back(ZEVAD_RES_DIR);    // layouts and configuration of the source tree
     base::FileUtils::SetSearchPaths(paths);
 }
 
@@ -45,7 +50,7 @@ void SetSearchPaths(const desktop::DesktopOptions& options) {
 int TakeScreenshot(const desktop::DesktopOptions& options, engine::SdlDrawSink& sink) {
     engine::Director& director = engine::Director::instance();
     for (int i = 0; i < options.frames; ++i) {
-        if (i == 1 || options.frames == 1) {
+        if (i == std::min(options.touchFrame, options.frames - 1)) {
             for (const auto& [x, y] : options.taps) director.tap({x, y});
             for (const auto& [from, to] : options.swipes) {
                 director.touchBegan({from.first, from.second});
@@ -55,6 +60,9 @@ int TakeScreenshot(const desktop::DesktopOptions& options, engine::SdlDrawSink& 
         }
         if (i + 1 == options.frames) sink.requestScreenshot(options.screenshot);
         director.frame(kScreenshotFrameTime);
+        // Pictures load in the background: a screenshot run waits for them, so
+        // that the same frame number always shows the same table.
+        engine::TextureCache::shared().waitForLoads();
     }
     if (!sink.lastScreenshotOk()) {
         std::fprintf(stderr, "zevad: could not write %s\n", options.screenshot.c_str());
@@ -81,6 +89,8 @@ void RunWindow(engine::SdlWindow& window) {
                     director.touchEnded(at);
                     break;
                 case engine::SdlInputEvent::Kind::Back:
+                    DesktopHost::onEscape();  // the screen's back key, else the quit question
+                    break;
                 case engine::SdlInputEvent::Kind::Quit:
                     quit = true;
                     break;
@@ -133,8 +143,10 @@ int main(const int argc, char** argv) {
     engine::Director& director = engine::Director::instance();
     director.setDrawSink(&sink);
 
-    director.runWithScene(desktop::DemoTableScene::create(options.seed, &error));
-    if (!error.empty()) base::Log::Warn("the table is incomplete: %s", error.c_str());
+    if (!options.settings.empty()) base::SettingsStore::SetSharedPath(options.settings);
+    HostApplication::install(
+        std::make_shared<DesktopHost>(base::SettingsStore::Shared(), DesktopHost::thisBuild()));
+    director.runWithScene(desktop::FirstScene(options));
 
     int status = 0;
     if (screenshot)
@@ -143,6 +155,7 @@ int main(const int argc, char** argv) {
         RunWindow(*window);
 
     director.reset();
+    HostApplication::install(nullptr);
     director.setDrawSink(nullptr);
     engine::TextMetrics::install(nullptr);
     window.reset();

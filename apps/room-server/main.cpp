@@ -1,6 +1,7 @@
 // zevad-room-server: TCP rooms built from the local service, one room per connection,
 // scrambled room protocol, one event-loop thread. Prints "listening on ADDRESS:PORT" first.
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,6 +17,8 @@
 #include <vector>
 
 #include "Base/SettingsStore.h"
+#include "Base/TemporaryFile.h"
+#include "Server/CGameServiceFrame.h"
 #include "Server/CGameServiceManager.h"
 #include "Server/CRoomConnection.h"
 #include "Server/CRoomService.h"
@@ -148,6 +151,8 @@ public:
         m_Option.lCellScore = o.nCellScore;
     }
 
+    ~Server() { ReleaseReserve(); }
+
     int Listen() {
         asio::error_code error;
         const asio::ip::address address = asio::ip::make_address(m_Options.strAddress, error);
@@ -164,9 +169,11 @@ public:
     }
 
     void Run() {
+        TakeReserve();
         m_Start = SteadyClock::now();
         m_LastTick = m_Start;
-        m_Signals.async_wait([this](const asio::error_code&, int sig) {
+        m_Signals.async_wait([this](const asio::error_code& error, int sig) {
+            if (error) return;  // cancelled: the server stops for another reason
             std::fprintf(stderr, "room-server: signal %d, stopping\n", sig);
             Stop();
         });
@@ -182,9 +189,22 @@ public:
         m_Acceptor.close(ignored);
         m_Tick.cancel();
         m_Signals.cancel(ignored);
-        for (auto& [id, session] : m_Sessions) session->Close();
+        m_AcceptRetry.cancel();
+        // Closing a session takes it out of the map: close from a copy.
+        std::vector<std::shared_ptr<Session>> sessions;
+        sessions.reserve(m_Sessions.size());
+        for (auto& [id, session] : m_Sessions) sessions.push_back(session);
+        for (const auto& session : sessions) session->Close();
         m_Sessions.clear();
         m_Orphans.clear();
+        std::fprintf(stderr,
+                     "room-server: stopped after %llu connections (%llu refused, %llu hands taken "
+                     "over, %llu held hands let go, %llu accept pauses)\n",
+                     static_cast<unsigned long long>(m_qwNextID),
+                     static_cast<unsigned long long>(m_qwRefused),
+                     static_cast<unsigned long long>(m_qwReconnects),
+                     static_cast<unsigned long long>(m_qwOrphansDropped),
+                     static_cast<unsigned long long>(m_qwAcceptPauses));
     }
 
     // The room of a logon: the running hand of a dropped player with the same identity, or a
@@ -203,7 +223,9 @@ public:
             return pRoom;
         }
         auto pRoom = std::make_shared<CRoomService>(&m_Attrib, &m_Option);
-        return pRoom->IsStarted() ? pRoom : nullptr;
+        if (!pRoom->IsStarted()) return nullptr;
+        pRoom->SetPlayerScoreKey(ScoreKeyOf(dwClaimed, digest));
+        return pRoom;
     }
 
     void OnClosed(const uint64_t qwID, CRoomConnection& connection) {
@@ -212,8 +234,19 @@ public:
         pRoom = connection.Detach();
         if (pRoom != nullptr && bPlaying && m_Options.nGraceSeconds > 0 && !m_bStopping &&
             !connection.GetDigest().empty()) {
-            // The same claimed id dropping twice keeps the newer hand.
-            m_Orphans[connection.GetClaimedUserID()] =
+            // The same claimed id dropping twice keeps the newer hand. No more hands are held
+            // than connections are served: past that the one held longest is let go.
+            const uint32_t dwClaimed = connection.GetClaimedUserID();
+            if (m_Orphans.count(dwClaimed) == 0 &&
+                m_Orphans.size() >= static_cast<size_t>(m_Options.nMaxConnections)) {
+                auto oldest = m_Orphans.begin();
+                for (auto i = m_Orphans.begin(); i != m_Orphans.end(); ++i) {
+                    if (i->second.deadline < oldest->second.deadline) oldest = i;
+                }
+                m_Orphans.erase(oldest);
+                ++m_qwOrphansDropped;
+            }
+            m_Orphans[dwClaimed] =
                 Orphan{std::move(pRoom), connection.GetDigest(),
                        SteadyClock::now() + std::chrono::seconds(m_Options.nGraceSeconds)};
         }
@@ -223,6 +256,40 @@ public:
     const Options& Opts() const { return m_Options; }
 
 private:
+    // Each player keeps his own coins in the settings store, under a key of his identity (the
+    // claimed id with its digest; the digest itself is never written). An empty digest proves
+    // nothing: such a player starts with no coins and they are not kept. The identities
+    // remembered are bounded: past the bound the one unseen longest is forgotten.
+    static constexpr size_t kMaxIdentities = 10'000;
+
+    struct Identity {
+        uint64_t qwSerial;
+        uint64_t qwLastUse;
+    };
+
+    std::string ScoreKeyOf(const uint32_t dwClaimed, const std::string& digest) {
+        if (digest.empty()) return "";
+        const auto id = std::make_pair(dwClaimed, digest);
+        auto it = m_Identities.find(id);
+        if (it == m_Identities.end()) {
+            if (m_Identities.size() >= kMaxIdentities) {
+                auto oldest = m_Identities.begin();
+                for (auto i = m_Identities.begin(); i != m_Identities.end(); ++i) {
+                    if (i->second.qwLastUse < oldest->second.qwLastUse) oldest = i;
+                }
+                base::SettingsStore::Shared().Remove(ScoreKey(oldest->second.qwSerial));
+                m_Identities.erase(oldest);
+            }
+            it = m_Identities.emplace(id, Identity{++m_qwIdentitySerial, 0}).first;
+        }
+        it->second.qwLastUse = ++m_qwIdentityUse;
+        return ScoreKey(it->second.qwSerial);
+    }
+
+    static std::string ScoreKey(const uint64_t qwSerial) {
+        return std::string(CGameServiceFrame::kScoreKey) + "." + std::to_string(qwSerial);
+    }
+
     static bool SameDigest(const std::string& a, const std::string& b) {
         if (a.size() != b.size()) return false;
         unsigned char diff = 0;
@@ -234,6 +301,11 @@ private:
         m_Acceptor.async_accept(
             [this](const asio::error_code& error, asio::ip::tcp::socket socket) {
                 if (m_bStopping) return;
+                if (error && IsResourceShortage(error)) return PauseAccepting(error);
+                if (m_AcceptPause.count() != 0) {
+                    std::fprintf(stderr, "room-server: accepting connections again\n");
+                    m_AcceptPause = std::chrono::milliseconds(0);
+                }
                 if (!error) {
                     if (static_cast<int>(m_Sessions.size()) >= m_Options.nMaxConnections) {
                         asio::error_code ignored;
@@ -248,6 +320,51 @@ private:
                 }
                 Accept();
             });
+    }
+
+    // A few descriptors are held back from the connections, so that the server itself (its
+    // settings saves, its log) keeps working when connections have taken all the others. Out
+    // of descriptors the pending connection stays in the backlog and every accept fails at
+    // once: the reserve is let go and the server waits, longer each time up to a second,
+    // instead of spinning. It accepts again once it has its reserve back.
+    static constexpr int kReserveDescriptors = 4;
+
+    bool TakeReserve() {
+        while (m_Reserve.size() < kReserveDescriptors) {
+            const int fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+            if (fd < 0) return false;
+            m_Reserve.push_back(fd);
+        }
+        return true;
+    }
+
+    void ReleaseReserve() {
+        for (const int fd : m_Reserve) ::close(fd);
+        m_Reserve.clear();
+    }
+
+    static bool IsResourceShortage(const asio::error_code& error) {
+        return error == asio::error::no_descriptors || error == asio::error::no_buffer_space ||
+               error == asio::error::no_memory ||
+               error == std::error_code(ENFILE, std::generic_category());
+    }
+
+    void PauseAccepting(const asio::error_code& error) {
+        ReleaseReserve();
+        if (m_AcceptPause.count() == 0) {
+            std::fprintf(stderr, "room-server: cannot accept connections (%s), waiting\n",
+                         error.message().c_str());
+            m_AcceptPause = std::chrono::milliseconds(10);
+        } else {
+            m_AcceptPause = std::min(m_AcceptPause * 2, std::chrono::milliseconds(1000));
+        }
+        ++m_qwAcceptPauses;
+        m_AcceptRetry.expires_after(m_AcceptPause);
+        m_AcceptRetry.async_wait([this](const asio::error_code& e) {
+            if (e || m_bStopping) return;
+            if (!TakeReserve()) return PauseAccepting(asio::error::no_descriptors);
+            Accept();
+        });
     }
 
     void ScheduleTick() {
@@ -311,14 +428,22 @@ private:
     asio::ip::tcp::acceptor m_Acceptor;
     asio::steady_timer m_Tick;
     asio::signal_set m_Signals;
+    asio::steady_timer m_AcceptRetry{m_Io};
+    std::chrono::milliseconds m_AcceptPause{0};  // 0 while accepting
+    uint64_t m_qwAcceptPauses = 0;
+    std::vector<int> m_Reserve;  // descriptors held back from the connections
     tagGameServiceAttrib m_Attrib{};
     tagGameServiceOption m_Option{};
     std::map<uint64_t, std::shared_ptr<Session>> m_Sessions;
     std::map<uint32_t, Orphan> m_Orphans;
+    std::map<std::pair<uint32_t, std::string>, Identity> m_Identities;
+    uint64_t m_qwIdentitySerial = 0;
+    uint64_t m_qwIdentityUse = 0;
     SteadyClock::time_point m_Start, m_LastTick;
     uint64_t m_qwNextID = 0;
     uint64_t m_qwRefused = 0;
     uint64_t m_qwReconnects = 0;
+    uint64_t m_qwOrphansDropped = 0;
     bool m_bRoundPending = false;
     bool m_bStopping = false;
 };
@@ -413,14 +538,16 @@ int main(int argc, char** argv) {
         return 2;
     }
     // The rooms' throw-away settings store is written durably at every hand end, on the
-    // event-loop thread: on a memory file system that costs nothing, on a disk every fsync
-    // holds up every connection.
-    const char* const pszDir = access("/dev/shm", W_OK | X_OK) == 0 ? "/dev/shm" : "/tmp";
-    std::string strSettings = std::string(pszDir) + "/zevad-room-settings-XXXXXX";
-    const int fd = mkstemp(strSettings.data());
-    if (fd >= 0) close(fd);
-    const char* const szSettings = strSettings.c_str();
-    base::SettingsStore::SetSharedPath(szSettings);
+    // event-loop thread: in a memory folder that costs nothing, on a disk every fsync holds up
+    // every connection. It is removed at the end.
+    base::TemporaryFile settings("zevad-room-settings-");
+    if (settings.Path().empty()) {
+        std::fprintf(stderr, "zevad-room-server: no settings store: %s\n",
+                     settings.Error().c_str());
+        return 1;
+    }
+    settings.RemoveOnSignal();  // (the server stops cleanly on SIGINT and SIGTERM itself)
+    base::SettingsStore::SetSharedPath(settings.Path());
     int nExit = 0;
     {
         Server server(options);
@@ -435,7 +562,11 @@ int main(int argc, char** argv) {
             server.Run();
         }
     }
-    std::remove(szSettings);
-    std::remove((strSettings + ".corrupt").c_str());
+    base::SettingsStore& store = base::SettingsStore::Shared();
+    if (!store.Flush()) {
+        std::fprintf(stderr, "zevad-room-server: the scores could not be saved: %s\n",
+                     store.LastError().c_str());
+        nExit = 1;
+    }
     return nExit;
 }

@@ -36,10 +36,7 @@ public:
     void Start(const asio::ip::tcp::endpoint& endpoint) {
         auto self = shared_from_this();
         m_Socket.async_connect(endpoint, [self](const asio::error_code& error) {
-            if (error) {
-                self->m_bBroken = true;
-                return;
-            }
+            if (error) return self->Break("cannot connect: " + error.message());
             self->m_bConnected = true;
             asio::ip::tcp::no_delay option(true);
             asio::error_code ignored;
@@ -72,6 +69,8 @@ public:
     }
 
     bool Connected() const { return m_bConnected; }
+    // Why the connection broke ("" while it holds).
+    const std::string& BreakReason() const { return m_strBreak; }
     bool Broken() const { return m_bBroken; }
     uint64_t Probes() const { return m_qwProbes; }
     uint64_t ServerKeepAlives() const { return m_qwServerKeepAlives; }
@@ -79,6 +78,15 @@ public:
     void SetFirstProbe(const uint64_t qwAtMs) { m_qwNextProbeMs = qwAtMs; }
 
 private:
+    void Break(const std::string& strReason) {
+        if (!m_bBroken) m_strBreak = strReason;
+        m_bBroken = true;
+    }
+    void BreakOnRead(const asio::error_code& error) {
+        Break(error == asio::error::eof ? "closed by the server"
+                                        : "read failed: " + error.message());
+    }
+
     bool Send(const uint16_t wMain, const uint16_t wSub, const void* pData, const uint16_t wSize) {
         if (m_bBroken || wSize > MAX_SEND_BODY_SIZE) return false;
         std::vector<uint8_t> packet(PACKET_HEAD_SIZE + wSize + SCRAMBLE_SLACK, 0);
@@ -101,10 +109,7 @@ private:
         auto self = shared_from_this();
         asio::async_write(m_Socket, asio::buffer(m_WriteQueue.front()),
                           [self](const asio::error_code& error, size_t) {
-                              if (error) {
-                                  self->m_bBroken = true;
-                                  return;
-                              }
+                              if (error) return self->Break("write failed: " + error.message());
                               self->m_WriteQueue.pop_front();
                               if (!self->m_WriteQueue.empty()) self->WriteNext();
                           });
@@ -114,17 +119,12 @@ private:
         auto self = shared_from_this();
         asio::async_read(m_Socket, asio::buffer(m_cbBuffer, PACKET_HEAD_SIZE),
                          [self](const asio::error_code& error, size_t) {
-                             if (error) {
-                                 self->m_bBroken = true;
-                                 return;
-                             }
+                             if (error) return self->BreakOnRead(error);
                              const uint16_t wSize = static_cast<uint16_t>(
                                  self->m_cbBuffer[2] | (self->m_cbBuffer[3] << 8));
                              if (wSize == 0) return self->ReadHead();
-                             if (!IsValidPacketSize(wSize)) {
-                                 self->m_bBroken = true;
-                                 return;
-                             }
+                             if (!IsValidPacketSize(wSize))
+                                 return self->Break("a packet of a bad size");
                              if (wSize == PACKET_HEAD_SIZE) return self->OnPacket(wSize);
                              self->ReadBody(wSize);
                          });
@@ -135,20 +135,14 @@ private:
         asio::async_read(m_Socket,
                          asio::buffer(m_cbBuffer + PACKET_HEAD_SIZE, wSize - PACKET_HEAD_SIZE),
                          [self, wSize](const asio::error_code& error, size_t) {
-                             if (error) {
-                                 self->m_bBroken = true;
-                                 return;
-                             }
+                             if (error) return self->BreakOnRead(error);
                              self->OnPacket(wSize);
                          });
     }
 
     void OnPacket(const uint16_t wSize) {
         const uint16_t wPlain = m_Scrambler.CrevasseBuffer(m_cbBuffer, wSize, sizeof(m_cbBuffer));
-        if (wPlain == 0) {
-            m_bBroken = true;
-            return;
-        }
+        if (wPlain == 0) return Break("a packet that does not unscramble");
         const uint16_t wMain = static_cast<uint16_t>(m_cbBuffer[4] | (m_cbBuffer[5] << 8));
         const uint16_t wSub = static_cast<uint16_t>(m_cbBuffer[6] | (m_cbBuffer[7] << 8));
         if (wMain == MAIN_KEEP_ALIVE && wSub == SUB_KEEP_ALIVE) {
@@ -176,6 +170,7 @@ private:
     uint8_t m_cbBuffer[SOCKET_PACKET_SIZE + SCRAMBLE_SLACK] = {};
     bool m_bConnected = false;
     bool m_bBroken = false;
+    std::string m_strBreak;
     uint64_t m_qwProbeSentUs = 0;
     uint64_t m_qwNextProbeMs = 0;
     uint64_t m_qwProbes = 0;
@@ -229,9 +224,15 @@ LoadResult RunLoad(const LoadOptions& options) {
     };
     std::function<void()> onTick = [&] {
         tickSlice(0);
-        if (Clock::now() >= deadline) {
+        result.bAllBroken = std::all_of(connections.begin(), connections.end(),
+                                        [](const auto& c) { return c->Broken(); });
+        if (Clock::now() >= deadline || result.bAllBroken) {
             for (auto& connection : connections) {
-                if (connection->Broken() || !connection->Connected()) ++result.nBroken;
+                if (connection->Broken() || !connection->Connected()) {
+                    ++result.nBroken;
+                    ++result.breaks[connection->Broken() ? connection->BreakReason()
+                                                         : "not connected in time"];
+                }
                 connection->Close();
             }
             return;

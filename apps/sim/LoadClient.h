@@ -1,8 +1,10 @@
 #pragma once
 // The load client: many scrambled connections to a room server from one thread, each with
 // its own scrambler state, each playing hands with trustee. Reports keep-alive round trips.
+// It ends at its time limit, or as soon as every connection is broken.
 
 #include <cstdint>
+#include <map>
 #include <string>
 
 #include "SimTableClient.h"
@@ -18,6 +20,8 @@ struct LoadOptions {
 struct LoadResult {
     int nConnected = 0;
     int nBroken = 0;
+    bool bAllBroken = false;            // ended early: no connection was left
+    std::map<std::string, int> breaks;  // why connections broke, and how many each
     uint64_t qwProbes = 0;
     uint64_t qwServerKeepAlives = 0;
     double fP50Ms = 0, fP90Ms = 0, fP99Ms = 0, fMaxMs = 0;

@@ -68,6 +68,7 @@ void SimStats::Add(const SimStats& other) {
     qwBroken += other.qwBroken;
     qwHandMismatches += other.qwHandMismatches;
     if (strFirstFault.empty()) strFirstFault = other.strFirstFault;
+    for (const auto& [check, count] : other.faults) faults[check] += count;
 }
 
 SimTableClient::SimTableClient(const SimPolicy policy, SendFn send)
@@ -90,9 +91,11 @@ std::string SimTableClient::Seat(const uint16_t wChair) const {
     return "left robot";
 }
 
-void SimTableClient::Fault(const std::string& text) {
+void SimTableClient::Fault(const char* const pszCheck, const std::string& strDetail) {
     ++m_Stats.qwBroken;
-    if (m_Stats.strFirstFault.empty()) m_Stats.strFirstFault = text;
+    ++m_Stats.faults[pszCheck];
+    if (m_Stats.strFirstFault.empty())
+        m_Stats.strFirstFault = strDetail.empty() ? pszCheck : std::string(pszCheck) + strDetail;
 }
 
 void SimTableClient::SendReadyLater(const uint64_t qwDelayMs) {
@@ -217,8 +220,9 @@ void SimTableClient::OnGame(const uint16_t wSub, const uint8_t* const pData, con
             m_cbWild = bright.cbLaiZiCard;
             m_Logic.SetLaiZi(m_cbWild);
             if (Narrating()) {
-                std::string line = Seat(m_wLandlord) +
-                                   (bright.cbBrightCard != 0 ? ": shows the hand" : ": keeps the hand hidden");
+                std::string line =
+                    Seat(m_wLandlord) +
+                    (bright.cbBrightCard != 0 ? ": shows the hand" : ": keeps the hand hidden");
                 if (m_cbWild != 0) line += "; wild card " + cardtext::FormatCard(m_cbWild, false);
                 Narrate(line + ", multiple " + std::to_string(bright.dwTotalMultiple));
             }
@@ -325,11 +329,9 @@ void SimTableClient::OnGameEnd(const uint8_t* const pData, const uint16_t wSize)
         }
         if (bBad || nMissing != nSubstitutes) {
             char szText[160];
-            std::snprintf(szText, sizeof(szText),
-                          "the 54 cards are not accounted for (%d missing, %d substitutes, wild "
-                          "0x%02x)",
+            std::snprintf(szText, sizeof(szText), " (%d missing, %d substitutes, wild 0x%02x)",
                           nMissing, nSubstitutes, m_cbWild);
-            Fault(szText);
+            Fault("the 54 cards are not accounted for", szText);
         }
     }
     // The player's own view of his hand followed every play: what he holds is what the

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 
 #include "Server/CServerLogic.h"
@@ -26,6 +27,7 @@ struct SimStats {
     uint64_t qwBroken = 0;          // hands whose checks failed
     uint64_t qwHandMismatches = 0;  // played cards the player's own hand view did not hold
     std::string strFirstFault;
+    std::map<std::string, uint64_t> faults;  // each check that failed, and how often
 
     void Add(const SimStats& other);
 };
@@ -64,7 +66,8 @@ private:
     void Act();
     void Play();
     void RemoveFromHand(const uint8_t* pCards, uint8_t cbCount);
-    void Fault(const std::string& text);
+    // A failed check: its name, and what was seen (kept for the first fault only).
+    void Fault(const char* pszCheck, const std::string& strDetail = "");
     void SendReadyLater(uint64_t qwDelayMs);
     bool Narrating() const { return static_cast<bool>(m_fnNarrate); }
     void Narrate(const std::string& line) const;

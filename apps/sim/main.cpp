@@ -8,11 +8,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <thread>
 
 #include "Base/Clock.h"
 #include "Base/SettingsStore.h"
+#include "Base/TemporaryFile.h"
 #include "LoadClient.h"
 #include "Network/GameSocket.h"
 #include "Network/RoomCommands.h"
@@ -50,7 +52,7 @@ void PrintHelp() {
         "  --verbose          a line per hand\n"
         "  --show             tell each hand as the player sees it (deal, bids, plays)\n"
         "  --settings FILE    the settings store to use (default: a temporary file, in\n"
-        "                     /dev/shm when there is one)\n"
+        "                     $TMPDIR, else /dev/shm when there is one)\n"
         "  --server HOST:PORT play over TCP against a room server (real time)\n"
         "  --clients N        with --server: the load client, N scrambled connections\n"
         "  --seconds T        load run length (default 10)\n"
@@ -239,7 +241,16 @@ RunResult RunTcp(const Options& options, const std::string& host, const int port
     return result;
 }
 
+// Which checks broke, and how often (to standard error, beside any report format).
+void ReportFaults(const SimStats& stats) {
+    for (const auto& [check, count] : stats.faults) {
+        std::fprintf(stderr, "zevad-sim: check failed in %llu hand%s: %s\n",
+                     static_cast<unsigned long long>(count), count == 1 ? "" : "s", check.c_str());
+    }
+}
+
 void Report(const Options& options, const RunResult& run, const char* mode) {
+    ReportFaults(run.stats);
     const SimStats& s = run.stats;
     const double fHands = static_cast<double>(s.qwHands);
     const double fRate = run.fSeconds > 0 ? fHands / run.fSeconds : 0;
@@ -291,17 +302,23 @@ int main(int argc, char** argv) {
         options.policy = SimPolicy::Robot;
     }
 
-    // The settings store: the file given, or a temporary one removed at the end.
-    std::string strTemp;
+    // The settings store: the file given, or a temporary one removed at the end. The store is
+    // written durably after every hand (one write and fsync): the temporary one goes to a
+    // memory folder where there is one.
+    std::unique_ptr<base::TemporaryFile> pTemp;
     if (options.strSettings.empty()) {
-        // The store is written durably after every hand (one write and fsync); on a memory
-        // file system that costs nothing, on a disk it is most of the run's time.
-        const char* const pszDir = access("/dev/shm", W_OK | X_OK) == 0 ? "/dev/shm" : "/tmp";
-        std::string strTemplate = std::string(pszDir) + "/zevad-sim-settings-XXXXXX";
-        const int fd = mkstemp(strTemplate.data());
-        if (fd >= 0) close(fd);
-        strTemp = strTemplate;
-        options.strSettings = strTemp;
+        pTemp = std::make_unique<base::TemporaryFile>("zevad-sim-settings-");
+        if (pTemp->Path().empty()) {
+            std::fprintf(stderr, "zevad-sim: no settings store: %s\n", pTemp->Error().c_str());
+            return 1;
+        }
+        pTemp->RemoveOnSignal();
+        options.strSettings = pTemp->Path();
+    } else if (const std::string problem = base::SettingsStore::CheckPath(options.strSettings);
+               !problem.empty()) {
+        std::fprintf(stderr, "zevad-sim: --settings %s: %s\n", options.strSettings.c_str(),
+                     problem.c_str());
+        return 2;
     }
     base::SettingsStore::SetSharedPath(options.strSettings);
 
@@ -342,6 +359,13 @@ int main(int argc, char** argv) {
                         static_cast<unsigned long long>(r.qwProbes),
                         static_cast<unsigned long long>(r.qwServerKeepAlives), r.fP50Ms, r.fP90Ms,
                         r.fP99Ms, r.fMaxMs);
+            ReportFaults(r.stats);
+            for (const auto& [why, count] : r.breaks) {
+                std::fprintf(stderr, "zevad-sim: %d connection%s broke: %s\n", count,
+                             count == 1 ? "" : "s", why.c_str());
+            }
+            if (r.bAllBroken)
+                std::fprintf(stderr, "zevad-sim: every connection broke; the load ended early\n");
             nExit = (r.stats.qwBroken != 0 || r.nBroken != 0 || r.nConnected == 0) ? 1 : 0;
         } else {
             const RunResult run = RunTcp(options, host, port, onHand, onNarrate);
@@ -353,10 +377,11 @@ int main(int argc, char** argv) {
         Report(options, run, bDemo ? "demonstration" : "offline");
         nExit = (run.stats.qwBroken != 0 || run.bStalled || run.bBroken) ? 1 : 0;
     }
-    if (!strTemp.empty()) {
-        std::remove(strTemp.c_str());
-        const std::string corrupt = strTemp + ".corrupt";
-        std::remove(corrupt.c_str());
+    base::SettingsStore& store = base::SettingsStore::Shared();
+    if (!store.Flush()) {
+        std::fprintf(stderr, "zevad-sim: the scores could not be saved: %s\n",
+                     store.LastError().c_str());
+        if (nExit == 0) nExit = 1;
     }
     return nExit;
 }

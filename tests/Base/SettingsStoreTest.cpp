@@ -1,26 +1,33 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "Base/SettingsStore.h"
 
 namespace {
 
+// Each test keeps its store in a folder of its own, removed with everything in it.
 class SettingsStoreTest : public ::testing::Test {
 protected:
     void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        path = ::testing::TempDir() + "settings-" + info->name() + ".txt";
-        Cleanup();
+        dir = ::testing::TempDir() + "settings-" + info->name();
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        path = dir + "/s.txt";
     }
-    void TearDown() override { Cleanup(); }
-    void Cleanup() {
-        for (const char* suffix : {"", ".tmp", ".corrupt"}) std::remove((path + suffix).c_str());
-    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
     void WriteFile(const std::string& p, const std::string& content) {
         std::ofstream(p, std::ios::binary) << content;
     }
@@ -34,6 +41,15 @@ protected:
         struct stat st {};
         return ::stat(p.c_str(), &st) == 0;
     }
+    // The names in the folder, sorted.
+    std::vector<std::string> Files() {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(dir))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    std::string dir;
     std::string path;
 };
 
@@ -48,7 +64,7 @@ TEST_F(SettingsStoreTest, ValuesSurviveAFlushAndAReopen) {
         store.SetString("", "empty key");
         ASSERT_TRUE(store.Flush());
         EXPECT_FALSE(store.IsDirty());
-        EXPECT_FALSE(Exists(path + ".tmp"));
+        EXPECT_EQ(Files(), std::vector<std::string>{"s.txt"});  // no temporary file left
     }
     base::SettingsStore store(path);
     EXPECT_EQ(store.GetLoadStatus(), base::SettingsStore::LoadStatus::kLoaded);
@@ -57,6 +73,18 @@ TEST_F(SettingsStoreTest, ValuesSurviveAFlushAndAReopen) {
     EXPECT_TRUE(store.GetBool("Music"));
     EXPECT_DOUBLE_EQ(store.GetDouble("Volume"), 0.35);
     EXPECT_EQ(store.GetString(""), "empty key");
+}
+
+TEST_F(SettingsStoreTest, FileIsReadableByItsOwnerOnly) {
+    // It holds the password digest; an older file with wider bits is replaced.
+    WriteFile(path, "");
+    ::chmod(path.c_str(), 0664);
+    base::SettingsStore store(path);
+    store.SetString("UserPassword", "0123456789abcdef0123456789abcdef");
+    ASSERT_TRUE(store.Flush());
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
 TEST_F(SettingsStoreTest, TypedReadsFallBackOnMissingOrMalformedValues) {
@@ -80,13 +108,28 @@ TEST_F(SettingsStoreTest, TypedReadsFallBackOnMissingOrMalformedValues) {
     EXPECT_FALSE(store.Has("yes"));
 }
 
+TEST_F(SettingsStoreTest, MissingOrEmptyFilesAreEmptyStores) {
+    {
+        base::SettingsStore store(path);
+        EXPECT_EQ(store.GetLoadStatus(), base::SettingsStore::LoadStatus::kMissing);
+        EXPECT_TRUE(Files().empty());  // reading creates nothing
+    }
+    WriteFile(path, "");
+    base::SettingsStore store(path);
+    EXPECT_EQ(store.GetLoadStatus(), base::SettingsStore::LoadStatus::kEmpty);
+    EXPECT_EQ(Files(), std::vector<std::string>{"s.txt"});  // no copy of an empty file
+    store.SetInt("UserScore", 3);
+    ASSERT_TRUE(store.Flush());
+    EXPECT_EQ(base::SettingsStore(path).GetInt("UserScore"), 3);
+    EXPECT_EQ(Files(), std::vector<std::string>{"s.txt"});
+}
+
 TEST_F(SettingsStoreTest, CorruptFilesReadEmptyAndAreKept) {
     struct Case {
         const char* name;
         std::string content;
     };
     const Case cases[] = {
-        {"empty file", ""},
         {"no header", "UserScore\t5\nend 1\n"},
         {"cut before the end line", "zevad-settings 1\nUserScore\t5\n"},
         {"count does not match", "zevad-settings 1\nUserScore\t5\nend 2\n"},
@@ -95,42 +138,137 @@ TEST_F(SettingsStoreTest, CorruptFilesReadEmptyAndAreKept) {
         {"no final newline", "zevad-settings 1\nend 0"},
     };
     for (const Case& c : cases) {
-        Cleanup();
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(path + ".corrupt");
         WriteFile(path, c.content);
         base::SettingsStore store(path);
-        EXPECT_EQ(store.GetLoadStatus(), base::SettingsStore::LoadStatus::kCorrupt) << c.name;
-        EXPECT_FALSE(store.Has("UserScore")) << c.name;
-        EXPECT_EQ(ReadFile(path + ".corrupt"), c.content) << c.name << ": damaged file kept";
+        EXPECT_EQ(store.GetLoadStatus(), base::SettingsStore::LoadStatus::kCorrupt);
+        EXPECT_FALSE(store.Has("UserScore"));
+        EXPECT_EQ(ReadFile(path + ".corrupt"), c.content) << "damaged file kept";
         store.SetInt("UserScore", 9);
-        ASSERT_TRUE(store.Flush()) << c.name;
-        EXPECT_EQ(base::SettingsStore(path).GetInt("UserScore"), 9) << c.name;
-        EXPECT_EQ(ReadFile(path + ".corrupt"), c.content) << c.name << ": still kept";
+        ASSERT_TRUE(store.Flush());
+        EXPECT_EQ(base::SettingsStore(path).GetInt("UserScore"), 9);
+        EXPECT_EQ(ReadFile(path + ".corrupt"), c.content) << "still kept";
     }
 }
 
+TEST_F(SettingsStoreTest, ASecondCorruptionKeepsTheFirstCopy) {
+    const std::string damaged[] = {"first damage\n", "second damage\n", "third damage\n"};
+    for (const std::string& content : damaged) {
+        WriteFile(path, content);
+        EXPECT_EQ(base::SettingsStore(path).GetLoadStatus(),
+                  base::SettingsStore::LoadStatus::kCorrupt);
+    }
+    EXPECT_EQ(ReadFile(path + ".corrupt"), damaged[0]);
+    EXPECT_EQ(ReadFile(path + ".corrupt.2"), damaged[1]);
+    EXPECT_EQ(ReadFile(path + ".corrupt.3"), damaged[2]);
+}
+
+// What is not a regular file is not the store's to move or replace.
+TEST_F(SettingsStoreTest, AFolderAtThePathIsLeftUntouched) {
+    std::filesystem::create_directory(path);
+    WriteFile(path + "/inside", "kept");
+    base::SettingsStore store(path);
+    EXPECT_EQ(store.GetLoadStatus(), base::SettingsStore::LoadStatus::kUnreadable);
+    store.SetInt("UserScore", 1);
+    EXPECT_FALSE(store.Flush());
+    EXPECT_NE(store.LastError().find("not a regular file"), std::string::npos) << store.LastError();
+    EXPECT_TRUE(std::filesystem::is_directory(path));
+    EXPECT_EQ(ReadFile(path + "/inside"), "kept");
+    EXPECT_EQ(Files(), std::vector<std::string>{"s.txt"});
+}
+
+// The write itself fails (a file size limit holds for root as well): the old file stays and
+// the changes wait for the next flush.
 TEST_F(SettingsStoreTest, FailedWriteKeepsTheChangesAndTheOldFile) {
-    const std::string dir = ::testing::TempDir() + "settings-ro-dir";
-    ::mkdir(dir.c_str(), 0755);
-    const std::string inner = dir + "/s.txt";
-    std::remove(inner.c_str());
     {
-        base::SettingsStore store(inner);
+        base::SettingsStore store(path);
         store.SetInt("a", 1);
         ASSERT_TRUE(store.Flush());
     }
-    base::SettingsStore store(inner);
-    store.SetInt("a", 2);
-    ::chmod(dir.c_str(), 0555);
-    const bool wroteReadOnly = store.Flush();
-    ::chmod(dir.c_str(), 0755);
-    if (!wroteReadOnly) {  // (root may write anyway)
-        EXPECT_TRUE(store.IsDirty());
-        EXPECT_EQ(base::SettingsStore(inner).GetInt("a"), 1);
+    base::SettingsStore store(path);
+    store.SetString("a", std::string(4096, '2'));
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit small = saved;
+    small.rlim_cur = 1024;
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool wrote = store.Flush();
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_FALSE(wrote);
+    EXPECT_NE(store.LastError().find("cannot save"), std::string::npos) << store.LastError();
+    EXPECT_TRUE(store.IsDirty());
+    EXPECT_EQ(base::SettingsStore(path).GetInt("a"), 1);
+    EXPECT_EQ(Files(), std::vector<std::string>{"s.txt"});  // the temporary file is gone
+    ASSERT_TRUE(store.Flush());
+    EXPECT_TRUE(store.LastError().empty());
+    EXPECT_EQ(base::SettingsStore(path).GetString("a"), std::string(4096, '2'));
+}
+
+// Two processes saving the same store: a reader only ever sees a whole store.
+TEST_F(SettingsStoreTest, ProcessesSavingAtOnceNeverLeaveAPartialFile) {
+    {
+        base::SettingsStore store(path);
+        store.SetString("k", "start");
         ASSERT_TRUE(store.Flush());
     }
-    EXPECT_EQ(base::SettingsStore(inner).GetInt("a"), 2);
-    std::remove(inner.c_str());
-    ::rmdir(dir.c_str());
+    constexpr int kSaves = 150;
+    pid_t children[2];
+    for (int c = 0; c < 2; ++c) {
+        children[c] = ::fork();
+        ASSERT_GE(children[c], 0);
+        if (children[c] == 0) {
+            base::SettingsStore store(path);
+            bool ok = true;
+            for (int i = 0; i < kSaves; ++i) {
+                store.SetString("k", std::string(200 + i, char('a' + c)));
+                ok = store.Flush() && ok;
+            }
+            ::_exit(ok ? 0 : 1);
+        }
+    }
+    int partial = 0;
+    for (int running = 2; running > 0;) {
+        const std::string content = ReadFile(path);
+        const bool whole = content.rfind("zevad-settings 1\n", 0) == 0 && content.size() > 6 &&
+                           content.compare(content.size() - 6, 6, "end 1\n") == 0;
+        if (!whole) ++partial;
+        running = 0;
+        for (const pid_t child : children) {
+            if (::waitpid(child, nullptr, WNOHANG) == 0) ++running;
+        }
+    }
+    EXPECT_EQ(partial, 0);
+    for (const pid_t child : children) ::waitpid(child, nullptr, 0);
+    EXPECT_EQ(Files(), std::vector<std::string>{"s.txt"});
+    EXPECT_EQ(base::SettingsStore(path).GetLoadStatus(), base::SettingsStore::LoadStatus::kLoaded);
+}
+
+TEST_F(SettingsStoreTest, CheckPathExplainsWhereNoStoreCanBeKept) {
+    WriteFile(dir + "/file", "x");
+    struct Case {
+        const char* name;
+        std::string path;
+        const char* problem;  // "" for a usable path
+    };
+    const Case cases[] = {
+        {"an existing store", dir + "/file", ""},
+        {"a new file in a folder", dir + "/new.txt", ""},
+        {"a folder that does not exist", dir + "/missing/s.txt", "does not exist"},
+        {"a folder", dir, "not a regular file"},
+        {"below a file", dir + "/file/s.txt", "Not a directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string problem = base::SettingsStore::CheckPath(c.path);
+        if (*c.problem == '\0') {
+            EXPECT_EQ(problem, "");
+        } else {
+            EXPECT_NE(problem.find(c.problem), std::string::npos) << problem;
+        }
+    }
 }
 
 TEST_F(SettingsStoreTest, SharedStoreFollowsItsPath) {
@@ -142,7 +280,6 @@ TEST_F(SettingsStoreTest, SharedStoreFollowsItsPath) {
     base::SettingsStore::SetSharedPath(path + ".other");
     EXPECT_EQ(base::SettingsStore(path).GetString("UserScore"), "42");
     EXPECT_FALSE(shared.Has("UserScore"));
-    std::remove((path + ".other").c_str());
 }
 
 }  // namespace

@@ -4,15 +4,19 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "Base/Charset.h"
 #include "Base/Clock.h"
 #include "Base/SettingsStore.h"
 #include "Network/CPacketScrambler.h"
 #include "Network/RoomCommands.h"
 #include "Network/RoomPacket.h"
+#include "Network/RoomWireText.h"
 #include "Server/CGameServiceManager.h"
 #include "Server/CRoomConnection.h"
 #include "Server/CRoomService.h"
@@ -22,6 +26,7 @@ namespace {
 struct Sent {
     uint16_t main;
     uint16_t sub;
+    std::vector<uint8_t> body;
 };
 
 class RoomConnectionTest : public ::testing::Test {
@@ -50,11 +55,14 @@ protected:
                     packet.data(), static_cast<uint16_t>(n), static_cast<uint16_t>(packet.size()));
                 EXPECT_NE(plain, 0);
                 sent.push_back({static_cast<uint16_t>(packet[4] | (packet[5] << 8)),
-                                static_cast<uint16_t>(packet[6] | (packet[7] << 8))});
+                                static_cast<uint16_t>(packet[6] | (packet[7] << 8)),
+                                std::vector<uint8_t>(packet.begin() + PACKET_HEAD_SIZE,
+                                                     packet.begin() + plain)});
                 return true;
             },
-            [this](CMD_GR_LogonByUserID&) {
+            [this](CMD_GR_LogonByUserID&) -> std::shared_ptr<CRoomService> {
                 ++rooms;
+                if (refuseLogons) return nullptr;
                 return std::make_shared<CRoomService>(&attrib, &option);
             });
     }
@@ -95,6 +103,7 @@ protected:
     std::unique_ptr<CRoomConnection> connection;
     std::vector<Sent> sent;
     int rooms = 0;
+    bool refuseLogons = false;
 };
 
 TEST_F(RoomConnectionTest, LogonSplitIntoSingleBytesIsAnswered) {
@@ -168,6 +177,112 @@ TEST_F(RoomConnectionTest, AStalledClientAnsweringSeveralKeepAlivesStartsNoPingP
     const std::vector<uint8_t> probe = Packet(MAIN_KEEP_ALIVE, SUB_KEEP_ALIVE);
     ASSERT_TRUE(connection->OnBytes(probe.data(), probe.size()));
     EXPECT_EQ(sent.size(), 3u);
+}
+
+// The names of the others at the table, from the user records the player was sent.
+std::set<std::string> OtherNames(const std::vector<Sent>& sent, uint32_t own) {
+    std::set<std::string> names;
+    for (const Sent& s : sent) {
+        room::tagUserRecordView view{};
+        if (s.main == MAIN_USER && s.sub == SUB_GR_USER_COME &&
+            room::ReadUserRecord(s.body.data(), s.body.size(), view) && view.head.dwUserID != own)
+            names.insert(view.szName);
+    }
+    return names;
+}
+
+const std::set<std::string> kRobotNames = {"快乐小张", "晴天小雨", "老李头", "牌场阿强",
+                                           "大胖",     "东北虎",   "阿福",   "山里娃",
+                                           "赵大哥",   "甜甜圈",   "花小朵", "好运来"};
+
+// A room keeps its texts in UTF-8; its connection to an online client sends them in GBK.
+TEST_F(RoomConnectionTest, TextsGoOutInGbk) {
+    // The room itself, as the local service speaks: UTF-8 names.
+    std::vector<Sent> local;
+    {
+        CRoomService room(&attrib, &option);
+        room.SetPlayerSink([&](uint16_t m, uint16_t s, const void* d, uint16_t n) {
+            const auto* p = static_cast<const uint8_t*>(d);
+            local.push_back({m, s, p ? std::vector<uint8_t>(p, p + n) : std::vector<uint8_t>{}});
+            return true;
+        });
+        ASSERT_TRUE(room.Bind());
+        const CMD_GR_LogonByUserID logon = room::MakeLogon(0, 0, 0, 7, "digest");
+        ASSERT_TRUE(room.Read(MAIN_LOGON, SUB_GR_LOGON_USERID, &logon, sizeof(logon)));
+        const CMD_GR_UserAutoSit sit = room::MakeAutoSit();
+        ASSERT_TRUE(room.Read(MAIN_USER, SUB_GR_USER_AUTO_SIT_REQ, &sit, sizeof(sit)));
+        room.SetPlayerSink(nullptr);
+    }
+    const std::set<std::string> utf8 = OtherNames(local, 100);
+    ASSERT_EQ(utf8.size(), 2u);
+    for (const std::string& name : utf8) EXPECT_EQ(kRobotNames.count(name), 1u) << name;
+
+    // Through the connection: the robots' names in GBK.
+    const std::vector<uint8_t> logon = Logon();
+    ASSERT_TRUE(connection->OnBytes(logon.data(), logon.size()));
+    const CMD_GR_UserAutoSit sit = room::MakeAutoSit();
+    const std::vector<uint8_t> seat =
+        Packet(MAIN_USER, SUB_GR_USER_AUTO_SIT_REQ, &sit, sizeof(sit));
+    ASSERT_TRUE(connection->OnBytes(seat.data(), seat.size()));
+    const std::set<std::string> gbk = OtherNames(sent, 100);
+    ASSERT_EQ(gbk.size(), 2u);
+    for (const std::string& name : gbk) {
+        EXPECT_FALSE(base::Charset::IsValidUtf8(name)) << name;
+        EXPECT_EQ(kRobotNames.count(base::Charset::GbkToUtf8(name)), 1u) << name;
+    }
+
+    // A message of the room: the stand-up refused while the hand runs.
+    const uint8_t info = 0;
+    for (const auto& packet :
+         {Packet(MAIN_FRAME, SUB_GF_INFO, &info, 1), Packet(MAIN_FRAME, SUB_GF_USER_READY)})
+        ASSERT_TRUE(connection->OnBytes(packet.data(), packet.size()));
+    for (int i = 0; i < 200 && !connection->GetRoom()->IsPlaying(); ++i) {
+        base::Clock::AdvanceMs(100);
+        connection->GetRoom()->Update(0.1f);
+    }
+    ASSERT_TRUE(connection->GetRoom()->IsPlaying());
+    sent.clear();
+    const std::vector<uint8_t> standUp = Packet(MAIN_USER, SUB_GR_USER_STANDUP_REQ);
+    ASSERT_TRUE(connection->OnBytes(standUp.data(), standUp.size()));
+    ASSERT_FALSE(sent.empty());
+    CMD_GR_Message message{};
+    ASSERT_TRUE(room::ReadMessage(sent.back().body.data(), sent.back().body.size(), message));
+    EXPECT_EQ(base::Charset::GbkToUtf8(message.szContent),
+              "您正在的 [ 1 ] 号游戏桌游戏，暂时不能离开位置！");
+
+    // A refused logon's text.
+    refuseLogons = true;
+    MakeConnection();
+    sent.clear();
+    const std::vector<uint8_t> again = Logon();
+    EXPECT_FALSE(connection->OnBytes(again.data(), again.size()));
+    ASSERT_EQ(sent.size(), 1u);
+    uint32_t code = 0;
+    char text[256];
+    ASSERT_TRUE(
+        room::ReadLogonError(sent[0].body.data(), sent[0].body.size(), code, text, sizeof(text)));
+    EXPECT_EQ(base::Charset::GbkToUtf8(text), "登录失败，请稍后再试。");
+}
+
+TEST(RoomWireText, CharactersGbkLacksBecomeQuestionMarks) {
+    struct Case {
+        const char* name;
+        std::string utf8;
+        std::string gbkAsUtf8;
+    };
+    const Case cases[] = {
+        {"Chinese", "晴天小雨", "晴天小雨"},
+        {"plain ASCII", "user100", "user100"},
+        {"a character outside GBK", "小\xF0\x9F\x98\x80雨", "小?雨"},
+        {"a malformed byte",
+         "a\xFF"
+         "b",
+         "a?b"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(base::Charset::GbkToUtf8(room::Utf8ToGbkText(c.utf8)), c.gbkAsUtf8);
+    }
 }
 
 }  // namespace

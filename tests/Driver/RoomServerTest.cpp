@@ -2,18 +2,25 @@
 // logon, automatic seat, a whole hand, the keep-alive, a killed server, the one-packet-per-frame
 // pump, close and reconnect, and the identity check of a reconnection to a dropped hand.
 
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -30,9 +37,17 @@ namespace {
 
 using Steady = std::chrono::steady_clock;
 
-// The built zevad-room-server, started with --port 0; stopped (or killed) by the test.
+// The built zevad-room-server, started with --port 0; stopped (or killed) by the test. Its
+// temporary files go to a folder of the test's own, its log to a file there.
 class RoomServerProcess {
 public:
+    RoomServerProcess() {
+        static int serial = 0;
+        m_dir = ::testing::TempDir() + "roomserver-" + std::to_string(::getpid()) + "-" +
+                std::to_string(++serial);
+        std::filesystem::remove_all(m_dir);
+        std::filesystem::create_directories(m_dir + "/tmp");
+    }
     bool Start(std::vector<std::string> args) {
         const std::string path = std::string(ZEVAD_BINARY_DIR) + "/apps/zevad-room-server";
         args.insert(args.begin(),
@@ -42,11 +57,29 @@ public:
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+        const std::string log = m_dir + "/stderr.txt";
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, log.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
         std::vector<char*> argv;
         for (std::string& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
-        const int rc = posix_spawn(&m_pid, path.c_str(), &actions, nullptr, argv.data(), environ);
+        // Freed memory is filled, so that a use after free in code the sanitizer does not see
+        // (the standard library's tree walk, say) fails as it would in a release build.
+        std::string asan = "ASAN_OPTIONS=max_free_fill_size=4096";
+        std::vector<std::string> env;
+        for (char** e = environ; *e != nullptr; ++e) {
+            if (std::strncmp(*e, "ASAN_OPTIONS=", 13) == 0)
+                asan += std::string(":") + (*e + 13);
+            else if (std::strncmp(*e, "TMPDIR=", 7) != 0)
+                env.emplace_back(*e);
+        }
+        env.push_back("TMPDIR=" + TempDir());
+        env.push_back(asan);
+        std::vector<char*> envp;
+        for (std::string& e : env) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        const int rc =
+            posix_spawn(&m_pid, path.c_str(), &actions, nullptr, argv.data(), envp.data());
         posix_spawn_file_actions_destroy(&actions);
         ::close(out[1]);
         if (rc != 0) {
@@ -60,16 +93,36 @@ public:
     ~RoomServerProcess() {
         Stop(SIGTERM);
         if (m_out >= 0) ::close(m_out);
+        if (std::getenv("ZEVAD_KEEP_LOGS") == nullptr) std::filesystem::remove_all(m_dir);
     }
-    void Stop(const int nSignal) {
-        if (m_pid <= 0) return;
+    // The wait status of the stopped server (-1 when none runs).
+    int Stop(const int nSignal) {
+        if (m_pid <= 0) return -1;
         ::kill(m_pid, nSignal);
-        int status = 0;
-        ::waitpid(m_pid, &status, 0);
-        m_pid = -1;
+        return Wait(60);
     }
+    // Waits for the server to end by itself; its wait status, or -1 after the seconds.
+    int Wait(const int seconds) {
+        if (m_pid <= 0) return -1;
+        const auto deadline = Steady::now() + std::chrono::seconds(seconds);
+        int status = 0;
+        while (::waitpid(m_pid, &status, WNOHANG) == 0) {
+            if (Steady::now() > deadline) return -1;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        m_pid = -1;
+        return status;
+    }
+    pid_t Pid() const { return m_pid; }
     int Port() const { return m_port; }
     const std::string& FirstLine() const { return m_line; }
+    std::string TempDir() const { return m_dir + "/tmp"; }
+    std::string Log() const {
+        std::ifstream in(m_dir + "/stderr.txt");
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
 
 private:
     bool ReadPort() {
@@ -88,6 +141,7 @@ private:
         return m_port > 0;
     }
 
+    std::string m_dir;
     pid_t m_pid = -1;
     int m_out = -1;
     int m_port = 0;
@@ -382,6 +436,194 @@ TEST(RoomServer, AnEmptyDigestNeverTakesAHandOver) {
         return Contains(second.statuses, USER_SEATED) || Contains(second.statuses, USER_PLAYING);
     }));
     EXPECT_FALSE(Contains(second.statuses, USER_PLAYING));
+}
+
+// Stopping with a player at his table: the server closes every connection, exits 0 and leaves
+// no temporary file behind.
+TEST(RoomServer, StopsCleanlyWithAConnectionOpen) {
+    struct Case {
+        const char* name;
+        int signal;  // 0: the time limit stops it
+        std::vector<std::string> args;
+    };
+    const Case cases[] = {
+        {"SIGTERM", SIGTERM, {}},
+        {"SIGINT", SIGINT, {}},
+        {"the time limit", 0, {"--max-seconds", "2"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RoomServerProcess server;
+        ASSERT_TRUE(server.Start(c.args));
+        Player player(GameSocket::ScramblerScope::Connection);
+        player.trustee = false;
+        player.AddTableCommands();
+        ASSERT_TRUE(player.Connect(server.Port(), "7", kDigest));
+        ASSERT_TRUE(player.PumpUntil([&] { return Contains(player.statuses, USER_SEATED); }));
+        const int status = c.signal != 0 ? server.Stop(c.signal) : server.Wait(30);
+        ASSERT_TRUE(WIFEXITED(status)) << "status " << status << "\n" << server.Log();
+        EXPECT_EQ(WEXITSTATUS(status), 0) << server.Log();
+        EXPECT_TRUE(std::filesystem::is_empty(server.TempDir()));
+    }
+}
+
+// The coins of the room's player (user id and score of his own user record or score record).
+int64_t OwnCoins(const Player& player) {
+    int64_t coins = INT64_MIN;
+    for (const Message& m : player.messages) {
+        if (m.main != MAIN_USER) continue;
+        if (m.sub == SUB_GR_USER_COME) {
+            room::tagUserRecordView view{};
+            if (room::ReadUserRecord(m.body.data(), m.body.size(), view) &&
+                view.head.dwUserID == player.userID)
+                coins = view.head.UserScoreInfo.lScore;
+        } else if (m.sub == SUB_GR_USER_SCORE) {
+            CMD_GR_UserScore score{};
+            if (room::ReadFixed(m.body.data(), m.body.size(), score) &&
+                score.dwUserID == player.userID)
+                coins = score.UserScore.lScore;
+        }
+    }
+    return coins;
+}
+
+TEST(RoomServer, EachIdentityKeepsItsOwnCoins) {
+    RoomServerProcess server;
+    ASSERT_TRUE(server.Start({"--time-scale", "20"}));
+    const auto own = GameSocket::ScramblerScope::Connection;
+    int64_t won = 0;
+    {
+        Player first(own);
+        first.AddTableCommands();
+        ASSERT_TRUE(first.Connect(server.Port(), "7", kDigest));
+        ASSERT_TRUE(first.PumpUntil([&] { return first.Has(MAIN_GAME, SUB_S_GAME_END); }));
+        won = OwnCoins(first);
+        ASSERT_NE(won, 0);  // a hand always moves coins
+        first.socket->close_socket();
+    }
+    struct Case {
+        const char* name;
+        const char* id;
+        const char* digest;
+        int64_t coins;
+    };
+    const Case cases[] = {
+        {"another player", "8", kOtherDigest, 0},
+        {"the same id with another digest", "7", kOtherDigest, 0},
+        {"no digest", "7", "", 0},
+        {"the same player again", "7", kDigest, won},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Player player(own);
+        player.autoSit = false;
+        player.AddTableCommands();
+        ASSERT_TRUE(player.Connect(server.Port(), c.id, c.digest));
+        ASSERT_TRUE(player.PumpUntil([&] { return player.Has(MAIN_LOGON, SUB_GR_LOGON_FINISH); }));
+        EXPECT_EQ(OwnCoins(player), c.coins);
+        player.socket->close_socket();
+    }
+}
+
+// A server serving two connections holds at most two dropped hands: a third drop lets the
+// oldest go.
+TEST(RoomServer, HeldHandsAreBoundedInNumber) {
+    RoomServerProcess server;
+    ASSERT_TRUE(
+        server.Start({"--time-scale", "10", "--grace-seconds", "120", "--max-connections", "2"}));
+    const auto own = GameSocket::ScramblerScope::Connection;
+    for (const char* id : {"1", "2", "3"}) {
+        Player player(own);
+        player.trustee = false;
+        player.AddTableCommands();
+        ASSERT_TRUE(player.Connect(server.Port(), id, kDigest));
+        ASSERT_TRUE(player.PumpUntil([&] { return player.Has(MAIN_GAME, SUB_S_SEND_CARD); }));
+        player.socket->close_socket();
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the server sees it go
+    }
+    struct Case {
+        const char* id;
+        bool playing;
+    };
+    for (const Case c : {Case{"1", false}, Case{"3", true}}) {
+        SCOPED_TRACE(c.id);
+        Player back(own);
+        back.autoSit = false;
+        back.autoReady = false;
+        back.trustee = false;
+        back.AddTableCommands();
+        ASSERT_TRUE(back.Connect(server.Port(), c.id, kDigest));
+        ASSERT_TRUE(back.PumpUntil([&] { return back.Has(MAIN_LOGON, SUB_GR_LOGON_FINISH); }));
+        back.PumpUntil([&] { return back.socket->getQueuedCount() == 0; });
+        room::tagUserRecordView view{};
+        bool found = false;
+        for (const Message& m : back.messages) {
+            if (m.main == MAIN_USER && m.sub == SUB_GR_USER_COME &&
+                room::ReadUserRecord(m.body.data(), m.body.size(), view) &&
+                view.head.dwUserID == back.userID) {
+                found = true;
+                break;
+            }
+        }
+        ASSERT_TRUE(found);
+        const bool playing = view.head.cbUserStatus == USER_DROPPED ||
+                             view.head.cbUserStatus == USER_PLAYING ||
+                             Contains(back.statuses, USER_PLAYING);
+        EXPECT_EQ(playing, c.playing);
+        back.socket->close_socket();
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+}
+
+// Out of descriptors, the server stops accepting for a while (instead of retrying at once,
+// forever) and takes connections again once descriptors are free.
+TEST(RoomServer, OutOfDescriptorsItWaitsAndRecovers) {
+    RoomServerProcess server;
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    rlimit small = saved;
+    small.rlim_cur = 48;  // inherited by the server
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &small), 0);
+    const bool started = server.Start({});
+    ::setrlimit(RLIMIT_NOFILE, &saved);
+    ASSERT_TRUE(started);
+
+    std::vector<int> sockets;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(server.Port()));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    for (int i = 0; i < 80; ++i) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+        sockets.push_back(fd);
+    }
+    const auto deadline = Steady::now() + std::chrono::seconds(20);
+    while (server.Log().find("cannot accept connections") == std::string::npos &&
+           Steady::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_NE(server.Log().find("cannot accept connections"), std::string::npos) << server.Log();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    for (const int fd : sockets) ::close(fd);
+
+    Player player(GameSocket::ScramblerScope::Connection);
+    player.autoSit = false;
+    player.AddTableCommands();
+    ASSERT_TRUE(player.Connect(server.Port(), "7", kDigest)) << server.Log();
+    ASSERT_TRUE(player.PumpUntil([&] { return player.Has(MAIN_LOGON, SUB_GR_LOGON_FINISH); }));
+    player.socket->close_socket();
+    const int status = server.Stop(SIGTERM);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << server.Log();
+    const std::string log = server.Log();
+    EXPECT_NE(log.find("accepting connections again"), std::string::npos) << log;
+    // Paused at growing intervals over about half a second: a handful of pauses, not a spin.
+    const size_t at = log.find(" accept pauses)");
+    ASSERT_NE(at, std::string::npos) << log;
+    const size_t start = log.rfind(' ', at - 1) + 1;
+    const int pauses = std::atoi(log.c_str() + start);
+    EXPECT_GE(pauses, 1);
+    EXPECT_LE(pauses, 40) << log;
 }
 
 }  // namespace

@@ -46,8 +46,8 @@ TEST(CardSearch, SearchOutCardTable) {
          TYPE_HARD_BOMB},
         {"three with two: the rest of a four pairs with a wild card", "9", "3 3 3 4 4",
          "5 5 5 5 9 K", "5*d 5 5 5 5", TYPE_THREE_TAKE_TWO},
-        {"four with pairs: wild pairs at the lowest rank, read as two fours", "7",
-         "3 3 3 3 4 4 5 5", "7 7 7 7 5 5 6 6", "6*s 6*h 6 6 5*c 5*d 5 5", TYPE_FOUR_TAKE_PAIRS},
+        {"four with pairs: wild cards make the lowest four and the lowest pair", "7",
+         "3 3 3 3 4 4 5 5", "7 7 7 7 5 5 6 6", "5*s 5*h 5 5 6 6 3*c 3*d", TYPE_FOUR_TAKE_PAIRS},
         {"four with pairs", "", "3 3 3 3 4 4 5 5", "6 6 6 6 8 8 9 9 9", "6 6 6 6 9 9 8 8",
          TYPE_FOUR_TAKE_PAIRS},
         {"double line", "", "3 3 4 4 5 5", "6 6 7 7 8 8 9", "8 8 7 7 6 6", TYPE_DOUBLE_LINE},
@@ -70,6 +70,41 @@ TEST(CardSearch, SearchOutCardTable) {
         if (!found || c.answer == nullptr) continue;
         EXPECT_EQ(Text(result), c.answer) << c.name;
         EXPECT_EQ(result.cbCardType, c.type) << c.name;
+    }
+}
+
+// The answer is the play the search built, not another reading of its cards:
+// the verdict may let the wild cards stand for other ranks (a higher three, a
+// line placed as high as its natural cards allow).
+TEST(CardSearch, AnswerIsTheCandidateItself) {
+    struct Case {
+        const char* name;
+        BYTE wild;
+        const char* hand;
+        const char* turn;
+        const char* answer;
+        BYTE type;
+    };
+    const Case cases[] = {
+        {"three with two: the wild card makes the lower three", 0x1D, "0x06 0x26 0x37 0x07 0x1D",
+         "0x34 0x14 0x04 0x32 0x22", "0x96 0x26 0x06 0x37 0x07", TYPE_THREE_TAKE_TWO},
+        {"single line: the wild card at the bottom, not above the 9", 0x1D,
+         "0x06 0x07 0x08 0x09 0x1D", "0x07 0x06 0x05 0x04 0x03", "0x09 0x08 0x07 0x06 0x95",
+         TYPE_SINGLE_LINE},
+    };
+    for (const Case& c : cases) {
+        CLandLogic logic;
+        logic.SetLaiZi(c.wild);
+        const std::vector<BYTE> hand = Cards(c.hand);
+        const tagOutCardResult turn = Turn(logic, c.turn);
+        tagOutCardResult result{};
+        ASSERT_TRUE(logic.SearchOutCard(hand.data(), Count(hand), &turn, &result)) << c.name;
+        EXPECT_EQ(cardtext::FormatHex(result.cbResultCard, result.cbCardCount),
+                  cardtext::FormatHex(Cards(c.answer).data(), Cards(c.answer).size()))
+            << c.name;
+        EXPECT_EQ(result.cbCardType, c.type) << c.name;
+        EXPECT_TRUE(logic.IsTablePlay(result, turn.cbResultCard, turn.cbCardCount, turn.cbCardType))
+            << c.name;
     }
 }
 
@@ -146,6 +181,33 @@ TEST(CardSearch, CompareOrder) {
                       j > i)
                 << order[j] << " on " << order[i];
         }
+    }
+}
+
+TEST(CardSearch, LinesBeatOnlyLinesOfTheirLength) {
+    struct Case {
+        const char* name;
+        const char* turn;
+        const char* play;
+        bool beats;
+    };
+    const Case cases[] = {
+        {"a 6-card line on a 5-card line", "K Q J 10 9", "A K Q J 10 9", false},
+        {"a 5-card line on a 6-card line", "8 7 6 5 4 3", "A K Q J 10", false},
+        {"a higher line of the same length", "K Q J 10 9", "A K Q J 10", true},
+        {"a four-pair line on a three-pair line", "5 5 4 4 3 3", "K K Q Q J J 10 10", false},
+        {"a higher three-pair line", "5 5 4 4 3 3", "8 8 7 7 6 6", true},
+        {"three threes on two", "4 4 4 3 3 3", "7 7 7 6 6 6 5 5 5", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CLandLogic logic;
+        const tagOutCardResult turn = Turn(logic, c.turn);
+        const tagOutCardResult play = Turn(logic, c.play);
+        ASSERT_EQ(play.cbCardType, turn.cbCardType);
+        EXPECT_EQ(logic.CompareCard(turn.cbResultCard, turn.cbCardCount, turn.cbCardType,
+                                    play.cbResultCard, play.cbCardCount, play.cbCardType),
+                  c.beats);
     }
 }
 

@@ -484,3 +484,56 @@ TEST(NetworkGameSocketQueue, AServerFloodingFasterThanThePumpBreaksTheConnection
 }
 
 }  // namespace
+
+namespace {
+
+// A stream whose reader takes its time to notice the shutdown.
+class SlowToStopChannel : public IStreamChannel {
+public:
+    bool RecvExact(uint8_t*, size_t) override {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_bReading = true;
+        m_wake.wait(lock, [&] { return m_bShut; });
+        lock.unlock();
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        m_bReturned = true;
+        return false;
+    }
+    bool SendAll(const uint8_t*, size_t) override { return true; }
+    void Shutdown() override {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_bShut = true;
+        m_wake.notify_all();
+    }
+    bool Reading() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_bReading;
+    }
+    std::atomic<bool> m_bReturned{false};
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_bReading = false;
+    bool m_bShut = false;
+};
+
+// Nothing of a closed connection runs on: close_socket returns once the reader has ended,
+// whether it was waiting for bytes or had not even started reading.
+TEST(NetworkGameSocketClose, CloseWaitsForTheReaderToEnd) {
+    for (const bool waitForReading : {true, false}) {
+        SCOPED_TRACE(waitForReading ? "reader waiting for bytes" : "reader just started");
+        GameSocket socket(GameSocket::ScramblerScope::Connection);
+        auto channel = std::make_shared<SlowToStopChannel>();
+        ASSERT_TRUE(socket.attach_channel(channel));
+        if (waitForReading) {
+            ASSERT_TRUE(WaitFor([&] { return channel->Reading(); }));
+        }
+        socket.close_socket();
+        if (waitForReading || channel->Reading()) {
+            EXPECT_TRUE(channel->m_bReturned);
+        }
+    }
+}
+
+}  // namespace

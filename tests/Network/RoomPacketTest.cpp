@@ -216,6 +216,24 @@ TEST(NetworkMessage, LengthMustFitTheBody) {
     std::memcpy(message.szContent, "abc", 3);
     ASSERT_TRUE(room::ReadMessage(&message, 7, out));
     EXPECT_STREQ(out.szContent, "ab");
+
+    // The text buffer holds 1024 bytes: a longer length is refused even when the body has it.
+    struct Case {
+        uint16_t length;
+        bool read;
+    };
+    for (const Case c : {Case{1024, true}, Case{1025, false}, Case{4000, false}}) {
+        SCOPED_TRACE(c.length);
+        std::vector<uint8_t> body(4 + c.length, 'x');
+        body[0] = 2;
+        body[1] = 0;
+        std::memcpy(body.data() + 2, &c.length, 2);
+        CMD_GR_Message read{};
+        EXPECT_EQ(room::ReadMessage(body.data(), body.size(), read), c.read);
+        if (c.read) {
+            EXPECT_EQ(std::strlen(read.szContent), c.length - 1u);
+        }
+    }
 }
 
 TEST(NetworkFixedRecords, ReadOnlyAtTheirExactSize) {

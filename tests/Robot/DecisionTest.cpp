@@ -238,6 +238,69 @@ TEST(RobotAnswers, Situations) {
     }
 }
 
+// What goes out is the play the robot chose, not another reading of its cards
+// with the wild cards standing for other ranks.
+TEST(RobotPlays, SendsThePlayItChose) {
+    struct Case {
+        const char* name;
+        BYTE wild;
+        Seats seats;
+        uint16_t me;
+        uint16_t turnUser;
+        const char* turn;  // "" for a lead
+        BYTE turnType;
+        BYTE type;
+        const char* values;  // ranks of the cards sent, wild cards as what they stand for
+    };
+    const Case cases[] = {
+        {"a 3-9 line answered 4-10, not 5-J, with two wild 10s",
+         0x0A,
+         {"3 4 5 6 7 8 9 J Q", "5 6 7 8 9 10 10 K", "3 3 4 4 6 J Q K A"},
+         1,
+         0,
+         "9 8 7 6 5 4 3",
+         TYPE_SINGLE_LINE,
+         TYPE_SINGLE_LINE,
+         "4 5 6 7 8 9 10"},
+        {"the plan's double line is led as a double line, not a four with singles",
+         0x09,
+         {"4 4 5 5 9 9 K", "3 6 7 8 10 J Q A", "3 6 7 8 10 J Q A"},
+         0,
+         0xFFFF,
+         "",
+         TYPE_INVALID,
+         TYPE_DOUBLE_LINE,
+         "4 4 5 5 6 6"},
+    };
+    for (const Case& c : cases) {
+        CServerLogic logic;
+        logic.SetLaiZi(c.wild);
+        const Cards turn = ParseCards(c.turn);
+        CMD_C_OutCard out{};
+        ASSERT_TRUE(logic.AndroidOutCard(c.seats.hands, c.seats.counts, c.me, c.turnUser, 0,
+                                         turn.data(), static_cast<BYTE>(turn.size()), c.turnType,
+                                         out))
+            << c.name;
+        EXPECT_EQ(out.cbCardType, c.type) << c.name;
+        Cards values;
+        for (BYTE i = 0; i < out.cbCardCount; ++i)
+            values.push_back(static_cast<BYTE>(out.cbCardData[i] & MASK_VALUE));
+        Cards expected;
+        for (const BYTE card : ParseCards(c.values)) expected.push_back(card & MASK_VALUE);
+        std::sort(values.begin(), values.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(values, expected) << c.name;
+        tagOutCardResult sent{};
+        sent.cbCardType = out.cbCardType;
+        sent.cbCardCount = out.cbCardCount;
+        std::copy(out.cbCardData, out.cbCardData + out.cbCardCount, sent.cbResultCard);
+        BYTE turnCards[MAX_CARD_COUNT] = {};
+        std::copy(turn.begin(), turn.end(), turnCards);
+        EXPECT_TRUE(logic.IsTablePlay(sent, turnCards, static_cast<BYTE>(turn.size()), c.turnType))
+            << c.name;
+    }
+}
+
 TEST(RobotAnswers, UnknownHandsAreNeverJudgedWhole) {
     // As after a play scene: only the own hand is known.
     CServerLogic logic;

@@ -146,6 +146,7 @@ TEST_F(TableGame, ScriptedHandSendsEveryRecordFieldByField) {
 
     // Play to the end with the least beating play.
     unsigned shift = 0;
+    int plays[3] = {};
     for (int turn = 0; turn < 200 && h.Status() == GAME_STATUS_PLAY; ++turn) {
         const uint16_t c = h.game->GetCurrentUser();
         const uint8_t before = h.game->GetHandCount(c);
@@ -165,6 +166,7 @@ TEST_F(TableGame, ScriptedHandSendsEveryRecordFieldByField) {
             continue;
         }
         ASSERT_TRUE(h.Play(c, play));
+        ++plays[c];
         if (play.cbCardType >= TYPE_SOFT_BOMB) ++shift;
         const bool last = play.cbCardCount == before;
         for (uint16_t chair = 0; chair < 3; ++chair) {
@@ -195,8 +197,14 @@ TEST_F(TableGame, ScriptedHandSendsEveryRecordFieldByField) {
     ASSERT_EQ(ends.size(), 3u);
     const auto end = As<CMD_S_GameEnd>(ends[0]);
     EXPECT_EQ(ends[1].data, ends[0].data);
-    const bool spring = (end.cbResultFlag[w] & GAME_RESULT_SPRING) != 0 ||
-                        (end.cbResultFlag[x] & GAME_RESULT_SPRING) != 0;
+    // Spring from the plays seen: the farmers never played, or the landlord only once.
+    const bool landWon = end.cbCardCount[w] == 0;
+    const bool landSpring = landWon && plays[x] == 0 && plays[y] == 0;
+    const bool farmerSpring = !landWon && plays[w] == 1;
+    const bool spring = landSpring || farmerSpring;
+    EXPECT_EQ(end.cbResultFlag[w] & GAME_RESULT_SPRING, landSpring ? GAME_RESULT_SPRING : 0);
+    for (const uint16_t f : {x, y})
+        EXPECT_EQ(end.cbResultFlag[f] & GAME_RESULT_SPRING, farmerSpring ? GAME_RESULT_SPRING : 0);
     const uint32_t farmer = 8u << (shift + (spring ? 1 : 0));
     int cardsLeft = 0;
     for (uint16_t chair = 0; chair < 3; ++chair) {
@@ -204,7 +212,6 @@ TEST_F(TableGame, ScriptedHandSendsEveryRecordFieldByField) {
         EXPECT_EQ(+end.lReserved[chair], 0);
         cardsLeft += end.cbCardCount[chair];
     }
-    const bool landWon = end.cbCardCount[w] == 0;
     EXPECT_EQ(+end.lRawScore[x], landWon ? -int32_t(farmer) : int32_t(farmer));
     EXPECT_EQ(+end.lRawScore[y], +end.lRawScore[x]);
     EXPECT_EQ(+end.lRawScore[w], -2 * end.lRawScore[x]);

@@ -161,6 +161,40 @@ TEST_F(Rules, TrusteeRequestsDuringBiddingAnswerWithoutCounting) {
     EXPECT_EQ(h.game->GetCurrentUser(), (c + 1) % 3);
 }
 
+// The table compares a play with the turn by type and length: a longer line of the same type
+// with a higher first card is refused, a line of the turn's length is taken.
+TEST_F(Rules, ALongerLineDoesNotBeatAShorterOne) {
+    harness::Options o;
+    o.roomNumber = 102;
+    Start(o);
+    // Row 0 leads 9-K; rows 1 and 2 each hold 9-A. The bottom is K and the jokers.
+    PrepareDeal({0x09, 0x0A, 0x0B, 0x0C, 0x0D, 0x03, 0x13, 0x23, 0x33,
+                 0x04, 0x14, 0x24, 0x34, 0x05, 0x15, 0x25, 0x35,  //
+                 0x19, 0x1A, 0x1B, 0x1C, 0x1D, 0x11, 0x06, 0x16, 0x26,
+                 0x36, 0x07, 0x17, 0x27, 0x37, 0x08, 0x18, 0x3C,  //
+                 0x29, 0x2A, 0x2B, 0x2C, 0x2D, 0x21, 0x01, 0x31, 0x02,
+                 0x12, 0x22, 0x32, 0x28, 0x38, 0x39, 0x3A, 0x3B});
+    h.ReadyAll();
+    const uint16_t land = ChairHolding(h, 0x03);
+    BidTo(land, false);
+    const uint8_t line[] = {0x0D, 0x0C, 0x0B, 0x0A, 0x09};
+    ASSERT_TRUE(h.Play(land, TYPE_SINGLE_LINE, line, 5));
+    const uint16_t next = (land + 1) % 3;
+    ASSERT_EQ(h.game->GetCurrentUser(), next);
+    std::vector<uint8_t> longer;
+    for (const uint8_t value : {1, 13, 12, 11, 10, 9}) {
+        const uint8_t* hand = h.game->GetHandCard(next);
+        longer.push_back(*std::find_if(hand, hand + h.game->GetHandCount(next),
+                                       [&](uint8_t card) { return (card & 0x0F) == value; }));
+    }
+    const harness::Snapshot before = harness::Snapshot::Take(h);
+    EXPECT_FALSE(h.Play(next, TYPE_SINGLE_LINE, longer.data(), 6));
+    const harness::Snapshot after = harness::Snapshot::Take(h);
+    EXPECT_EQ(std::memcmp(&before, &after, sizeof(before)), 0);
+    EXPECT_TRUE(h.Play(next, TYPE_SINGLE_LINE, longer.data(), 5));
+    EXPECT_EQ(h.game->GetHandCount(next), 12);
+}
+
 TEST_F(Rules, RefusedPlaysChangeNothing) {
     harness::Options o;
     o.roomNumber = 102;

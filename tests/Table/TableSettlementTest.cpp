@@ -47,6 +47,23 @@ protected:
         }
     }
 
+    // The landlord leads his lowest single and never plays again; the farmer after him
+    // answers and then leads his whole hand out, one single at a time.
+    void FarmersSpring() {
+        const uint16_t f = (land + 1) % 3;
+        const uint8_t low = h.game->GetHandCard(land)[h.game->GetHandCount(land) - 1];
+        ASSERT_TRUE(h.Play(land, TYPE_SINGLE, &low, 1));
+        while (h.Status() == GAME_STATUS_PLAY) {
+            const uint16_t c = h.game->GetCurrentUser();
+            if (c != f) {
+                ASSERT_TRUE(h.Pass(c));
+                continue;
+            }
+            const uint8_t card = h.game->GetHandCard(f)[h.game->GetHandCount(f) - 1];
+            ASSERT_TRUE(h.Play(f, TYPE_SINGLE, &card, 1));
+        }
+    }
+
     CMD_S_GameEnd EndTo(size_t from, uint16_t chair) {
         return As<CMD_S_GameEnd>(ToChair(from, SUB_S_GAME_END, chair));
     }
@@ -78,6 +95,58 @@ TEST_F(Settlement, SpringWithOneBomb) {
     }
 }
 
+// The landlord plays once and the farmers win: anti-spring doubles every multiple (farmers 2,
+// landlord 4). Every amount is exact at any stake, and what is written adds up to zero with
+// the revenue even where the record's 32-bit fields can only show the clamped value.
+TEST_F(Settlement, FarmersSpringIsExactAtAnyStake) {
+    struct Case {
+        const char* name;
+        int32_t cell;
+        bool capped;
+        uint16_t revenueRate;
+        int64_t farmerWritten, farmerRevenue, landWritten;
+        int32_t farmerShown, landShown;  // the record as the landlord sees it
+    };
+    const Case cases[] = {
+        {"cell 1", 1, false, 0, 2, 0, -4, 2, -4},
+        {"a stake a float cannot hold", 16'777'217, false, 0, 33'554'434, 0, -67'108'868,
+         33'554'434, -67'108'868},
+        {"a landlord's loss past 32 bits", 1'500'000'000, false, 0, 3'000'000'000, 0,
+         -6'000'000'000, INT32_MAX, INT32_MIN},
+        {"revenue at a large stake", 1'500'000'000, true, 50, 2'850'000'000, 150'000'000,
+         -6'000'000'000, INT32_MAX, INT32_MIN},
+    };
+    constexpr int64_t kRich = 1'000'000'000'000'000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        harness::Options o;
+        o.cellScore = c.cell;
+        o.capped = c.capped;
+        o.revenueRate = c.revenueRate;
+        if (c.capped) o.serviceType = SERVICE_TYPE_GOLD | SERVICE_TYPE_REVENUE;
+        for (int64_t& score : o.scores) score = kRich;
+        StartOrdered(o);
+        BidTo(land, false);
+        const size_t from = h.service.calls.size();
+        FarmersSpring();
+        ASSERT_EQ(h.Status(), GAME_STATUS_FREE);
+        const CMD_S_GameEnd end = EndTo(from, land);
+        int64_t total = 0;
+        for (uint16_t i = 0; i < 3; ++i) {
+            SCOPED_TRACE(i);
+            const bool isLand = i == land;
+            EXPECT_EQ(+end.lTotalMultiple[i], isLand ? 4 : 2);
+            EXPECT_EQ(end.cbResultFlag[i], isLand ? 0x02 : 0x61);
+            EXPECT_EQ(+end.lGameScore[i], isLand ? c.landShown : c.farmerShown);
+            const int64_t written = h.seated[i]->GetUserScore()->lScore - kRich;
+            EXPECT_EQ(written, isLand ? c.landWritten : c.farmerWritten);
+            EXPECT_EQ(h.seated[i]->GetUserRevenue(), isLand ? 0 : c.farmerRevenue);
+            total += written + h.seated[i]->GetUserRevenue();
+        }
+        EXPECT_EQ(total, 0);
+    }
+}
+
 TEST_F(Settlement, TimesCardsAndSnagsMultiplyTheStake) {
     StartOrdered();
     ASSERT_TRUE(h.Fire(TIMER_START_CALL));
@@ -95,13 +164,13 @@ TEST_F(Settlement, TimesCardsAndSnagsMultiplyTheStake) {
         const auto times = As<CMD_S_TimesCard>(ToChair(from, SUB_S_TIMES_CARD, c));
         EXPECT_EQ(times.cbTimes, 4);
         EXPECT_EQ(+times.wChairID, a);
-        EXPECT_EQ(+times.dwTotalMultiple, h.game->GetTotalMultiple(c));
+        EXPECT_EQ(+times.dwTotalMultiple, c == a ? 4u : c == land ? 5u : 1u);
     }
     EXPECT_FALSE(h.game->IsUsePropEnable(h.seated[a], PROP_TIMES_CARD_2, 1, nullptr));
     EXPECT_FALSE(h.game->OnEventUsePropSuccessed(h.seated[a], PROP_TIMES_CARD_8, 1, nullptr));
-    const uint32_t base = h.game->GetTotalMultiple(b);
-    EXPECT_EQ(h.game->GetTotalMultiple(a), 4 * base);
-    EXPECT_EQ(h.game->GetTotalMultiple(land), 5 * base);
+    EXPECT_EQ(h.game->GetTotalMultiple(b), 1u);
+    EXPECT_EQ(h.game->GetTotalMultiple(a), 4u);
+    EXPECT_EQ(h.game->GetTotalMultiple(land), 5u);
 
     // Snag twice and show: base 8 (with the times card: A 32, B 8, landlord 40).
     ASSERT_TRUE(h.Snag(a, true));
@@ -186,20 +255,27 @@ TEST_F(Settlement, RoomMultipleTurnsOnBottomAndWildMultiples) {
     }
 }
 
+// No snag, no show, room multiple 1: a farmer's total multiple is 1, the landlord's 2.
 TEST_F(Settlement, PlayerLeavingTheGame) {
     struct Case {
         const char* name;
         bool inPlay;
-        int leaver;  // 0 the landlord (or the opener while calling), 1 a farmer
+        int leaver;           // 0 the landlord (or the opener while calling), 1 a farmer
+        int64_t leaverValue;  // the leaver's coins
+        int32_t leaverRaw, leaverScore, landScore, farmerScore;
     };
     const Case cases[] = {
-        {"leaves during the calling", false, 0},
-        {"the landlord leaves during play", true, 0},
-        {"a farmer leaves during play", true, 1},
+        {"leaves during the calling", false, 0, 100000, -50, -50, 1, 1},
+        {"the landlord leaves during play", true, 0, 100000, -16, -16, 0, 1},
+        {"a farmer leaves during play", true, 1, 100000, -4, -4, 4, 1},
+        // Negative scores forbidden: the loss is cut to what he has, the raw score is not.
+        {"a landlord with 5 coins leaves", true, 0, 5, -16, -5, 0, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        StartOrdered();
+        harness::Options o;
+        o.capped = c.leaverValue != 100000;
+        StartOrdered(o);
         uint16_t leaver = land;
         if (c.inPlay) {
             BidTo(land, false);
@@ -208,23 +284,22 @@ TEST_F(Settlement, PlayerLeavingTheGame) {
             ASSERT_TRUE(h.Fire(TIMER_START_CALL));
             leaver = h.game->GetCurrentUser();
         }
-        uint32_t multiple[3];
-        for (uint16_t i = 0; i < 3; ++i) multiple[i] = h.game->GetTotalMultiple(i);
+        h.seated[leaver]->GetUserScore()->lScore = c.leaverValue;
         const size_t from = h.service.calls.size();
         ASSERT_TRUE(h.table->PerformStandUpAction(h.seated[leaver], false));
         const CMD_S_GameEnd end = EndTo(from, (leaver + 1) % 3);
         for (uint16_t i = 0; i < 3; ++i) {
             SCOPED_TRACE(i);
-            int64_t expected = 0;
-            if (!c.inPlay)
-                expected = i == leaver ? -50 : 1;
-            else if (i == leaver)
-                expected = (leaver == land ? -8 : -4) * int64_t(multiple[i]);
-            else
-                expected = (i == land ? 2 : 1) * int64_t(multiple[i]);
+            int32_t expected = c.farmerScore;
+            if (i == leaver)
+                expected = c.leaverScore;
+            else if (c.inPlay && i == land)
+                expected = c.landScore;
             EXPECT_EQ(+end.lGameScore[i], expected);
+            EXPECT_EQ(+end.lRawScore[i], i == leaver ? c.leaverRaw : expected);
             EXPECT_EQ(end.cbResultFlag[i], i == leaver ? GAME_RESULT_FLEE : GAME_RESULT_DRAW);
-            EXPECT_EQ(h.seated[i]->GetUserScore()->lScore, 100000 + expected);
+            EXPECT_EQ(h.seated[i]->GetUserScore()->lScore,
+                      (i == leaver ? c.leaverValue : 100000) + expected);
         }
         EXPECT_EQ(h.Status(), GAME_STATUS_FREE);
         EXPECT_FALSE(h.HasTimer(TIMER_TURN));

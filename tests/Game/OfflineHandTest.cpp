@@ -1,0 +1,192 @@
+// Whole offline hands played by touch from the room choice: the player's
+// cards are tapped and swept, the hint is pressed through every beating play
+// until it wraps, turns are passed and plays are made, against the robots of
+// the in-process room, to the end-of-hand panel and into the next hand.
+
+#include <algorithm>
+#include <set>
+
+#include "Engine/Button.h"
+#include "Engine/MenuItem.h"
+#include "Game/Table/GameResultScene.h"
+#include "Hall/SingleScene.h"
+#include "Logic/CLandLogic.h"
+#include "TableTestFixture.h"
+
+namespace {
+
+struct HandStats {
+    int plays = 0, passes = 0, hintCycles = 0, taps = 0, swipes = 0, bids = 0;
+};
+
+class OfflineHandTest : public TableTest {
+protected:
+    engine::Node* button(const int tag) const { return table()->decisionButton(tag); }
+    bool enabled(const int tag) const {
+        engine::Node* const b = button(tag);
+        return b != nullptr && b->isVisibleInTree() && table()->isSpriteMenuEnable(b);
+    }
+    bool myTurn() const {
+        return visible("OperateCardPanel") && table()->getCurrentUser() == table()->getOwnChair();
+    }
+    GameResultScene* result() const {
+        return table() == nullptr ? nullptr
+                                  : dynamic_cast<GameResultScene*>(
+                                        table()->childByTag(GameTableLayer::kTagResultLayer));
+    }
+
+    // The play the client sent last, as the hand holds it.
+    size_t playsSent() const { return sentGame(SUB_C_OUT_CARD).size(); }
+
+    // Presses hint until the raised cards come round to the first hint again;
+    // every hint is a legal play on the turn.
+    void cycleHints(HandStats& stats) {
+        CLandLogic logic;
+        logic.SetLaiZi(table()->getWildCard());
+        std::vector<std::vector<uint8_t>> seen;
+        for (int press = 0; press < 60; ++press) {
+            tapNode(*button(8));
+            if (!myTurn()) return;  // nothing beat the turn: the hint passed
+            const std::vector<uint8_t> now = raised();
+            ASSERT_FALSE(now.empty());
+            const tagOutCardResult& hint = table()->getLastHint();
+            // The raised cards are the hint's cards as the hand holds them.
+            uint8_t held[20];
+            logic.GetOriginalCard(hint.cbResultCard, hint.cbCardCount, held);
+            std::multiset<uint8_t> a(now.begin(), now.end()), b(held, held + hint.cbCardCount);
+            ASSERT_EQ(a, b);
+            if (!seen.empty() && now == seen.front()) {
+                ++stats.hintCycles;
+                return;
+            }
+            for (const auto& earlier : seen)
+                ASSERT_NE(earlier, now) << "a hint came twice before wrapping";
+            seen.push_back(now);
+            ASSERT_TRUE(enabled(9)) << "a hinted play can be played";
+        }
+        FAIL() << "the hint never came round";
+    }
+
+    void playTurn(HandStats& stats, const int turnNo) {
+        const size_t before = playsSent();
+        const bool bLead = table()->getTurnCount() == 0;
+        if (!bLead) {
+            if (enabled(6) && turnNo % 3 == 2) {
+                tapNode(*button(6));
+                ++stats.passes;
+                EXPECT_FALSE(sentGame(SUB_C_PASS_CARD).empty());
+                return;
+            }
+            cycleHints(stats);
+            if (!myTurn()) {
+                ++stats.passes;
+                return;
+            }
+            ASSERT_TRUE(enabled(9));
+            tapNode(*button(9));
+            ++stats.plays;
+            EXPECT_EQ(playsSent(), before + 1) << "pressing play sends the play";
+            return;
+        }
+        const size_t count = table()->handLayer()->cardCount();
+        if (turnNo % 2 == 0 && count >= 5) {
+            // Sweep the whole hand: a straight in it is raised, else every card flips up.
+            swipeCards(0, count - 1);
+            ++stats.swipes;
+            if (!enabled(9)) tapNode(*button(7));
+        }
+        if (raised().empty()) {
+            tapCard(count - 1);  // the smallest card
+            ++stats.taps;
+            ASSERT_EQ(raised().size(), 1u);
+        }
+        ASSERT_TRUE(enabled(9));
+        tapNode(*button(9));
+        ++stats.plays;
+        EXPECT_EQ(playsSent(), before + 1);
+    }
+
+    // Plays from the room choice to the end-of-hand panel.
+    HandStats playHand(const int room, const long seed) {
+        srand48(seed);
+        director().runWithScene(SingleScene::scene());
+        step(2);
+        engine::Node* const root = director().runningScene();
+        engine::Node* const roomButton = root->findDeep("btnSingleRoom" + std::to_string(room));
+        EXPECT_NE(roomButton, nullptr);
+        if (roomButton == nullptr) return {};
+        tapNode(*roomButton);
+        EXPECT_TRUE(stepUntil(
+            [&] { return table() != nullptr && table()->getGamePhase() != PHASE_IDLE; }, 20));
+        EXPECT_TRUE(g_bIsOfflineMode);
+        EXPECT_EQ(g_nCurrentGameKind, room);
+        HandStats stats;
+        int turnNo = 0;
+        for (float t = 0; t < 900 && result() == nullptr; t += kFrame) {
+            if (::testing::Test::HasFatalFailure()) return stats;
+            if (visible("CallLordPanel")) {
+                tapNode(*button(seed % 2 == 0 ? 1 : 0));
+                ++stats.bids;
+            } else if (visible("RobLordPanel")) {
+                tapNode(*button(2));
+                ++stats.bids;
+            } else if (visible("BrightCardPanel")) {
+                tapNode(*button(4));
+                ++stats.bids;
+            } else if (myTurn()) {
+                playTurn(stats, turnNo++);
+            } else {
+                step();
+            }
+        }
+        EXPECT_NE(result(), nullptr) << "the hand ended";
+        return stats;
+    }
+};
+
+TEST_F(OfflineHandTest, WholeHandsByTouchInBothRooms) {
+    struct Case {
+        int room;
+        long seed;
+    };
+    HandStats total;
+    for (const Case c : {Case{0, 3}, Case{1, 4}, Case{0, 11}, Case{1, 20}}) {
+        SCOPED_TRACE("room " + std::to_string(c.room) + " seed " + std::to_string(c.seed));
+        m_sent.clear();
+        const HandStats stats = playHand(c.room, c.seed);
+        if (HasFatalFailure()) return;
+        EXPECT_GT(stats.plays + stats.passes, 0) << "the player had turns";
+        total.plays += stats.plays;
+        total.hintCycles += stats.hintCycles;
+        total.swipes += stats.swipes;
+        total.taps += stats.taps;
+        total.passes += stats.passes;
+        ASSERT_NE(result(), nullptr);
+        // The end record adds up: what one side won the other lost.
+        const tagGameResult& end = table()->getEndRecord();
+        EXPECT_EQ(end.lGameScore[0] + end.lGameScore[1] + end.lGameScore[2], 0);
+        if (c.room == 0) {
+            EXPECT_NE(table()->getWildCard(), 0) << "a wild-card hand";
+        } else {
+            EXPECT_EQ(table()->getWildCard(), 0) << "a classic hand";
+        }
+        // Again: the player sits down and the next hand is dealt.
+        ASSERT_TRUE(stepUntil([&] { return result()->isReady(); }, 3));
+        auto* again = result()->findDeep<engine::Button>("btnAgain");
+        ASSERT_NE(again, nullptr);
+        tapNode(*again);
+        EXPECT_EQ(result(), nullptr);
+        EXPECT_TRUE(stepUntil([&] { return table()->getGamePhase() == PHASE_DEALING; }, 30))
+            << "the next hand is dealt";
+        director().reset();
+        step();
+    }
+    // Over the seeds every kind of input was used.
+    EXPECT_GT(total.plays, 3);
+    EXPECT_GT(total.hintCycles, 0);
+    EXPECT_GT(total.swipes, 0);
+    EXPECT_GT(total.taps, 0);
+    EXPECT_GT(total.passes, 0);
+}
+
+}  // namespace

@@ -1,0 +1,20 @@
+#pragma once
+// A clean engine whose search paths hold a scratch folder first (pictures of
+// known sizes written by the test) and the source tree's res/ after it (the
+// real layouts and configuration).
+
+#include <string>
+
+#include "Engine/EngineFixture.h"
+#include "Engine/Node.h"
+
+class ScreenTest : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        base::FileUtils::AddSearchPath(std::string(ZEVAD_SOURCE_DIR) + "/res");
+    }
+
+    // Taps the middle of a node on screen.
+    void tapOn(const engine::Node& node) { director().tap(node.worldBox().center()); }
+};
