@@ -29,13 +29,15 @@ const char* DesktopOptions::usage() {
            "  --server HOST:PORT play online against a room server (dotted IPv4 host)\n"
            "  --user ID          user id to log on with online (default 1)\n"
            "  --settings FILE    the settings file (default zevad-settings.txt)\n"
+           "  --web URL          the web service's root (default the built-in one)\n"
            "  --size WxH         window size in pixels (default 1280x800)\n"
            "  --tap X,Y          tap the design point X,Y after the first frame (may repeat)\n"
            "  --swipe X1,Y1,X2,Y2  swipe between two design points after the taps (may repeat)\n"
            "  --touch-frame N    frame at which the taps and swipes happen (default 1)\n"
            "  --res DIR          also look for resources in DIR (may repeat)\n"
            "  --help             this text\n"
-           "Without --offline or --server the offline room choice opens.\n"
+           "Without --offline or --server the game starts as on the phone: the welcome\n"
+           "screen, the login (or, without a network, the offline room choice), the hall.\n"
            "In the window: the mouse is the finger, Escape is the back key.\n";
 }
 
@@ -129,6 +131,13 @@ bool DesktopOptions::parse(const int argc, const char* const* argv, DesktopOptio
         } else if (arg == "--user") {
             if (!number(value, 1, 2147483647, n)) return fail("--user needs a number from 1");
             out.user = n;
+            ++i;
+        } else if (arg == "--web") {
+            if (value == nullptr || *value == '\0') return fail("--web needs a URL");
+            const std::string url = value;
+            if ((url.rfind("http://", 0) != 0 && url.rfind("https://", 0) != 0) || url.size() >= 64)
+                return fail("--web needs an http or https URL shorter than 64 bytes: " + url);
+            out.web = url;
             ++i;
         } else if (arg == "--settings") {
             if (value == nullptr || *value == '\0') return fail("--settings needs a file");

@@ -24,6 +24,7 @@ struct DesktopOptions {
     std::string server;                  // --server HOST:PORT
     long user = 1;                       // user id for --server
     std::string settings;                // settings file (default: zevad-settings.txt here)
+    std::string web;                     // --web URL: the web root
     bool help = false;
 
     // False with a message in error for a bad command line.
