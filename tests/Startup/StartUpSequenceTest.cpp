@@ -1,7 +1,7 @@
+#include <openssl/evp.h>
+
 #include <string>
 #include <vector>
-
-#include <openssl/evp.h>
 
 #include "Engine/AssetsManifest.h"
 #include "Engine/GLView.h"
@@ -43,10 +43,10 @@ TEST_F(StartUp, RunsItsStepsInOrder) {
     g_nAppConfig = 2;
     EXPECT_TRUE(AppInitialize::applicationDidFinishLaunching());
     const std::vector<std::string> expected = {
-        "script engine",  "script bindings",    "script key",         "main script",
-        "clear notes",    "script globals",     "bundle constants",   "purge file caches",
-        "search paths",   "game constants",     "remembered account", "view",
-        "first scene",    "started"};
+        "script engine", "script bindings", "script key",         "main script",
+        "clear notes",   "script globals",  "bundle constants",   "purge file caches",
+        "search paths",  "game constants",  "remembered account", "view",
+        "first scene",   "started"};
     EXPECT_EQ(steps, expected);
 
     // The script was handed the launch values.
@@ -94,8 +94,9 @@ TEST_F(StartUp, DownloadedScriptsAndFilesAreUsedOnlyWhenTheirSignatureHolds) {
     std::string pem, hex, error;
     ASSERT_TRUE(AssetsManifest::generateKeyPair(pem, hex));
     base::SettingsStore::Shared().SetString(kSettingAssetsPublicKey, hex);
-    const std::string script = "function setHomePage(u) hall_downloaded = u end "
-                               "function setServicePhone() end function setAppConfig() end";
+    const std::string script =
+        "function setHomePage(u) hall_downloaded = u end "
+        "function setServicePhone() end function setAppConfig() end";
     writeFile("writable/res/src/main.lua", script);
     AssetsManifest manifest;
     manifest.version = "1.1";

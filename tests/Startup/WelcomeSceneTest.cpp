@@ -118,7 +118,8 @@ TEST_F(Welcome, TheUpdateCheckLeadsToLoginOrToTheHostsDialog) {
         service.SetAnswer("check_update", c.answer);
         open();
         pastSplash();
-        ASSERT_TRUE(pump([&] { return host->called("ShowUpdateDlg") || runningTag() != kTagWelcomeScene; }));
+        ASSERT_TRUE(pump(
+            [&] { return host->called("ShowUpdateDlg") || runningTag() != kTagWelcomeScene; }));
         EXPECT_EQ(host->called("ShowUpdateDlg"), c.dialog);
         if (c.dialog) {
             EXPECT_EQ(host->updateUrl, page);

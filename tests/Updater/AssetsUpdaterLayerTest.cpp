@@ -51,7 +51,8 @@ protected:
 TEST_F(UpdaterScreen, TheWelcomeScreenLeadsToTheUpdaterWhenANewVersionIsOut) {
     director().runWithScene(WelcomeScene::scene());
     step(0);
-    auto* welcome = dynamic_cast<WelcomeScene*>(director().runningScene()->childByTag(kTagWelcomeScene));
+    auto* welcome =
+        dynamic_cast<WelcomeScene*>(director().runningScene()->childByTag(kTagWelcomeScene));
     ASSERT_TRUE(welcome->doCheckAssetsUpdate());
     ASSERT_TRUE(wait([&] { return layer() != nullptr; }));
     AssetsUpdaterLayer* const screen = layer();
