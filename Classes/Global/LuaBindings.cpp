@@ -10,10 +10,13 @@
 #include "Engine/AssetsManifest.h"
 #include "Engine/LuaBind.h"
 #include "Engine/LuaStack.h"
+#include "Engine/ScriptEngine.h"
 #include "Global/JUtility.h"
 #include "Global/LuaInteractionManager.h"
 #include "Global/ScriptConfirm.h"
 #include "Global/SoundMgr.h"
+#include "Global/UrlPolicy.h"
+#include "Hall/Web/LuaHttpRequest.h"
 
 using engine::lua::Args;
 
@@ -21,6 +24,7 @@ namespace {
 
 constexpr int64_t kMaxVolume = 100;
 constexpr int64_t kMaxPrice = 100000;
+constexpr size_t kMaxRequestBody = 64 * 1024;
 
 std::string PriceQuestion(const int price) {
     return "是否确认支付 " + std::to_string(price) + " 元？";
@@ -413,12 +417,105 @@ void RegisterSoundMgr(lua_State* L) {
         });
 }
 
-// --- LuaHttpRequest's folder helper -------------------------------------------
+// --- LuaHttpRequest -------------------------------------------------------------
 
-void RegisterHttpRequestHelpers(lua_State* L) {
+std::shared_ptr<LuaHttpRequest> Request(Args& a) {
+    auto request = a.self<LuaHttpRequest>();
+    if (request == nullptr) a.fail("call it on a request made by LuaHttpRequest.create()");
+    return request;
+}
+
+// A URL a script may send to: http(s) on the web root's host or a trusted one.
+bool TrustedUrl(Args& a, const std::string& url) {
+    if (!a.ok()) return false;
+    if (!UrlPolicy::isTrusted(url)) {
+        a.fail("the address is not http(s) on the web service's host or a trusted one");
+        return false;
+    }
+    return true;
+}
+
+void RegisterHttpRequest(lua_State* L) {
+    const auto make = [](lua_State* L, Args&) {
+        engine::lua::pushInstance(L, "LuaHttpRequest", LuaHttpRequest::create());
+        return 1;
+    };
     engine::lua::registerClass(
         L, "LuaHttpRequest",
         {
+            {"new", make},
+            {"create", make},
+            {"setUrl",
+             [](lua_State*, Args& a) {
+                 auto request = Request(a);
+                 const std::string url = a.string(1, "url");
+                 if (TrustedUrl(a, url)) request->setUrl(url);
+                 return 0;
+             }},
+            {"setTag",
+             [](lua_State*, Args& a) {
+                 auto request = Request(a);
+                 const std::string tag = a.string(1, "tag");
+                 if (a.ok()) request->setTag(tag);
+                 return 0;
+             }},
+            {"setRequestData",
+             [](lua_State*, Args& a) {
+                 auto request = Request(a);
+                 const std::string body = a.string(1, "data");
+                 if (a.ok() && body.size() > kMaxRequestBody)
+                     a.fail("the request body is too long");
+                 if (a.ok()) request->setRequestData(body);
+                 return 0;
+             }},
+            {"setResponseScriptCallback",
+             [](lua_State* L, Args& a) {
+                 auto request = Request(a);
+                 const int at = a.function(1, "handler");
+                 if (!a.ok()) return 0;
+                 auto handler = std::make_shared<engine::lua::FunctionRef>(L, at);
+                 request->setOwner(engine::ScriptEngine::stack()->guard());
+                 request->setResponseScriptCallback(
+                     [handler](const bool ok, const std::string& tag, const std::string& body,
+                               const long status, const std::string& error) {
+                         engine::LuaStack* const stack = engine::ScriptEngine::stack();
+                         if (stack == nullptr || !handler->push()) return;
+                         lua_State* const S = handler->state();
+                         lua_pushboolean(S, ok);
+                         PushString(S, tag);
+                         PushString(S, body);
+                         lua_pushnumber(S, static_cast<lua_Number>(status));
+                         PushString(S, error);
+                         stack->protectedCall(5, "LuaHttpRequest response handler");
+                     });
+                 return 0;
+             }},
+            {"sendRequest",
+             [](lua_State* L, Args& a) {
+                 auto request = Request(a);
+                 if (!a.ok()) return 0;
+                 return PushBool(L, request->sendRequest());
+             }},
+            {"sendGetUserAvatar",
+             [](lua_State* L, Args& a) {
+                 auto request = Request(a);
+                 const std::string url = a.string(1, "url");
+                 const int user = static_cast<int>(a.integer(2, "userId", 0, INT32_MAX));
+                 const int at = a.function(3, "handler");
+                 if (!TrustedUrl(a, url)) return 0;
+                 auto handler = std::make_shared<engine::lua::FunctionRef>(L, at);
+                 request->setOwner(engine::ScriptEngine::stack()->guard());
+                 return PushBool(
+                     L, request->sendGetUserAvatar(
+                            url, user, [handler](const int id, const engine::TexturePtr& picture) {
+                                engine::LuaStack* const stack = engine::ScriptEngine::stack();
+                                if (stack == nullptr || !handler->push()) return;
+                                lua_State* const S = handler->state();
+                                lua_pushnumber(S, id);
+                                PushTexture(S, picture);
+                                stack->protectedCall(2, "avatar handler");
+                            }));
+             }},
             // mkDirs(path): a folder below the writable folder, after the player's OK.
             {"mkDirs",
              [](lua_State* L, Args& a) {
@@ -447,5 +544,5 @@ void RegisterGameBindings(engine::LuaStack& stack) {
     RegisterJUtilityHost(L);
     RegisterSoundMgr(L);
     RegisterInteractionManager(L);
-    RegisterHttpRequestHelpers(L);
+    RegisterHttpRequest(L);
 }
