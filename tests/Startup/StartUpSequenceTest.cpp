@@ -6,6 +6,7 @@
 #include "Engine/AssetsManifest.h"
 #include "Engine/GLView.h"
 #include "Engine/LuaStack.h"
+#include "Engine/Xxtea.h"
 #include "Global/BundleConstants.h"
 #include "Global/GameConstantsData.h"
 #include "Global/SceneTags.h"
@@ -130,6 +131,20 @@ TEST_F(StartUp, DownloadedScriptsAndFilesAreUsedOnlyWhenTheirSignatureHolds) {
     AppInitialize::InitializeApp();
     EXPECT_NE(base::FileUtils::SearchPaths().front(), storage());
     EXPECT_EQ(AppInitialize::mainScriptPath(), "src/main.lua");
+}
+
+TEST_F(StartUp, TheScriptKeyIsASetting) {
+    const std::string text =
+        "function setHomePage(u) keyed = u end "
+        "function setServicePhone() end function setAppConfig() end";
+    const std::vector<uint8_t> cipher = xxtea::encrypt(text, "another key");
+    writeFile("src/main.lua", "XXTEA" + std::string(cipher.begin(), cipher.end()));
+    AppInitialize::applicationDidFinishLaunching();
+    EXPECT_EQ(ScriptEngine::stack()->globalString("keyed"), "");  // the default key fails
+
+    base::SettingsStore::Shared().SetString(kSettingScriptKey, "another key");
+    AppInitialize::applicationDidFinishLaunching();
+    EXPECT_EQ(ScriptEngine::stack()->globalString("keyed"), service.Root());
 }
 
 TEST_F(StartUp, AMainScriptThatFailsDoesNotStopTheGame) {
