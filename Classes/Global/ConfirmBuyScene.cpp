@@ -36,7 +36,7 @@ std::shared_ptr<ConfirmBuyScene> ConfirmBuyScene::create() {
 }
 
 ConfirmBuyScene::ConfirmBuyScene() {
-    setOpacity(100);
+    setDim(100);
     m_root = engine::LayoutLoader::loadOrEmpty(kLayout);
     content()->addChild(m_root);
     bind();

@@ -45,6 +45,12 @@ void HttpFrontEnd::Impl::routes() {
     server.set_write_timeout(settings.readTimeoutSeconds, 0);
     server.set_payload_max_length(settings.maxPicture);
     server.set_tcp_nodelay(true);
+    // The library's default shares the port with any other process (SO_REUSEPORT);
+    // a second service on a taken port must fail instead.
+    server.set_socket_options([](const int sock) {
+        const int yes = 1;
+        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
 
     server.set_exception_handler(
         [](const httplib::Request&, httplib::Response& res, std::exception_ptr) {

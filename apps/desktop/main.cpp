@@ -23,6 +23,7 @@
 #include "Engine/TextMetrics.h"
 #include "Engine/TextureCache.h"
 #include "Global/AppGlobals.h"
+#include "Global/Desktop/DesktopHost.h"
 #include "Hall/AppInitialize.h"
 #include "Hall/HallGlobals.h"
 
@@ -92,7 +93,7 @@ void RunWindow(engine::SdlWindow& window) {
                     director.touchEnded(at);
                     break;
                 case engine::SdlInputEvent::Kind::Back:
-                    director.keyReleased(engine::Key::Back);
+                    DesktopHost::onEscape();  // the screen's back key, else the quit question
                     break;
                 case engine::SdlInputEvent::Kind::Quit:
                     quit = true;
@@ -147,6 +148,8 @@ int main(const int argc, char** argv) {
     director.setDrawSink(&sink);
 
     if (!options.settings.empty()) base::SettingsStore::SetSharedPath(options.settings);
+    HostApplication::install(
+        std::make_shared<DesktopHost>(base::SettingsStore::Shared(), DesktopHost::thisBuild()));
     if (options.server.empty() && options.room < 0) {
         // The whole start: scripts, constants, remembered account, welcome screen.
         if (!options.web.empty()) SetHallText(g_szHomePage, options.web.c_str());
@@ -162,6 +165,7 @@ int main(const int argc, char** argv) {
         RunWindow(*window);
 
     director.reset();
+    HostApplication::install(nullptr);
     director.setDrawSink(nullptr);
     engine::TextMetrics::install(nullptr);
     window.reset();
