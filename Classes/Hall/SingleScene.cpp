@@ -203,14 +203,11 @@ bool SingleScene::onBackKey() {
 }
 
 bool SingleScene::isStrongRobots() {
-    uint8_t cbLevel = ROBOT_LEVEL_STANDARD;
-    const std::string text = base::SettingsStore::Shared().GetString(kRobotLevelKey);
-    return ParseRobotLevel(text, cbLevel) && cbLevel == ROBOT_LEVEL_STRONG;
+    return GetStoredRobotLevel() == ROBOT_LEVEL_STRONG;
 }
 
 void SingleScene::setStrongRobots(const bool bStrong) {
-    base::SettingsStore& store = base::SettingsStore::Shared();
-    store.SetString(kRobotLevelKey,
-                    RobotLevelName(bStrong ? ROBOT_LEVEL_STRONG : ROBOT_LEVEL_STANDARD));
-    if (!store.Flush()) base::Log::Warn("robot level not saved: %s", store.LastError().c_str());
+    std::string error;
+    if (!StoreRobotLevel(bStrong ? ROBOT_LEVEL_STRONG : ROBOT_LEVEL_STANDARD, &error))
+        base::Log::Warn("robot level not saved: %s", error.c_str());
 }

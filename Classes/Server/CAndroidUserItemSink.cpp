@@ -54,6 +54,21 @@ const char* RobotLevelName(const uint8_t cbLevel) {
     return cbLevel == ROBOT_LEVEL_STRONG ? "strong" : "standard";
 }
 
+uint8_t GetStoredRobotLevel() {
+    uint8_t cbLevel = ROBOT_LEVEL_STANDARD;
+    if (!ParseRobotLevel(base::SettingsStore::Shared().GetString(kRobotLevelKey), cbLevel))
+        return ROBOT_LEVEL_STANDARD;
+    return cbLevel;
+}
+
+bool StoreRobotLevel(const uint8_t cbLevel, std::string* const pError) {
+    base::SettingsStore& store = base::SettingsStore::Shared();
+    store.SetString(kRobotLevelKey, RobotLevelName(cbLevel));
+    if (store.Flush()) return true;
+    if (pError != nullptr) *pError = store.LastError();
+    return false;
+}
+
 uint8_t ReadRobotLevel(const uint16_t wRoomNumber, const uint32_t dwUserID) {
     const base::SettingsStore& store = base::SettingsStore::Shared();
     for (const std::string& key : {RobotLevelKey(wRoomNumber, dwUserID), RobotLevelKey(wRoomNumber),

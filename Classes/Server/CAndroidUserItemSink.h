@@ -31,6 +31,10 @@ std::string RobotLevelKey(uint16_t wRoomNumber, uint32_t dwUserID = 0);
 uint8_t ReadRobotLevel(uint16_t wRoomNumber, uint32_t dwUserID);
 const char* RobotLevelName(uint8_t cbLevel);
 bool ParseRobotLevel(const std::string& text, uint8_t& cbLevel);
+// The player's choice for every robot (RobotLevel), as stored, and storing a new
+// one (written at once; false with the reason when it could not be saved).
+uint8_t GetStoredRobotLevel();
+bool StoreRobotLevel(uint8_t cbLevel, std::string* pError = nullptr);
 
 class CAndroidUserItemSink final : public IAndroidUserItemSink {
 public:
