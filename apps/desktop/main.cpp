@@ -107,15 +107,8 @@ void RunWindow(engine::SdlWindow& window) {
 
 int main(const int argc, char** argv) {
     desktop::DesktopOptions options;
+    if (int nExit = 0; !desktop::DesktopOptions::parse(argc, argv, options, nExit)) return nExit;
     std::string error;
-    if (!desktop::DesktopOptions::parse(argc, argv, options, error)) {
-        std::fprintf(stderr, "zevad: %s\n%s", error.c_str(), desktop::DesktopOptions::usage());
-        return 2;
-    }
-    if (options.help) {
-        std::fputs(desktop::DesktopOptions::usage(), stdout);
-        return 0;
-    }
     const bool screenshot = !options.screenshot.empty();
     if (!HasDisplay()) {
         if (!screenshot) {
@@ -124,7 +117,7 @@ int main(const int argc, char** argv) {
                          "not set).\n"
                          "Run it in a desktop session, or render without one:\n"
                          "  SDL_VIDEODRIVER=offscreen zevad --screenshot table.png\n");
-            return 3;
+            return desktop::DesktopOptions::kExitNoDisplay;
         }
         setenv("SDL_VIDEODRIVER", "offscreen", 1);  // a screenshot needs no screen
     }
