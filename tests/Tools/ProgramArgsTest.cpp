@@ -10,8 +10,8 @@
 
 namespace {
 
-const char* const kPrograms[] = {"zevad-sim",    "zevad-cards", "zevad-room-server",
-                                 "zevad-replay", "zevad",       "zevad-artgen"};
+const char* const kPrograms[] = {"zevad-sim", "zevad-cards",  "zevad-room-server", "zevad-replay",
+                                 "zevad",     "zevad-artgen", "zevad-manifest"};
 
 }  // namespace
 
@@ -65,6 +65,11 @@ TEST(Programs, BadArgumentsAreNamedAndRefused) {
         {"zevad", "--size 10x10", "--size \"10x10\" is not WxH"},
         {"zevad-artgen", "--out", "--out needs a value (DIR)"},
         {"zevad-artgen", "extra", "unexpected argument \"extra\""},
+        {"zevad-manifest", "build --package-url ftp://x/",
+         "--package-url \"ftp://x/\" is not an http"},
+        {"zevad-manifest", "build --root /tmp",
+         "build needs --root, --release, --package-url and --key"},
+        {"zevad-manifest", "frob", "unknown command frob"},
     };
     for (const Case& c : cases) {
         const ProgramRun run = RunProgram(c.program, c.args);
