@@ -424,8 +424,8 @@ bool DrawShop(Fonts& fonts, const fs::path& out) {
         ok &= Save(c, s / file);
     }
     for (int i = 1; i <= 2; ++i) {
-        Canvas dot(24, 24);
-        dot.fillCircle(12, 12, 10, i == 1 ? Rgba{255, 255, 255, 110} : kGold);
+        Canvas dot(40, 24);
+        dot.fillCircle(20, 12, 10, i == 1 ? Rgba{255, 255, 255, 110} : kGold);
         ok &= Save(dot, out / ("res/public/selectPage" + std::to_string(i) + ".png"));
     }
     // The VIP dialog.

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -39,6 +40,7 @@
 #include "Hall/Lobby/LobbyLayer.h"
 #include "Hall/Lobby/LobbyScene.h"
 #include "Hall/Lobby/LobbyWindows.h"
+#include "Hall/Web/WebAnswer.h"
 #include "Network/GameSocket.h"
 #include "Support/TestWebService.h"
 
@@ -73,6 +75,29 @@ public:
     int call_socket(const char*, int) override { return 0; }
     bool send_data(uint16_t, uint16_t, const void*, uint16_t) override { return true; }
     using GameSocket::send_data;
+};
+
+// A hall screen stand-in: the lobby opens it under its tag and it keeps every
+// answer the lobby hands it.
+class RecordingWindow : public engine::Node, public ILobbyWindow {
+public:
+    int tag = 0;
+    LobbyWindowArgs args;
+    std::vector<std::string> answers;   // "action ok" / "action refused"
+    std::vector<std::string> failures;  // actions
+    int treasureChanges = 0;
+    int arenaTicks = 0;
+
+    bool onLobbyAnswer(const WebAnswer& answer) override {
+        answers.push_back(answer.action() + (answer.succeeded() ? " ok" : " refused"));
+        return true;
+    }
+    void onLobbyWebFailure(const std::string& action) override { failures.push_back(action); }
+    void onLobbyTreasureChanged() override { ++treasureChanges; }
+    void onLobbyArenaTick() override { ++arenaTicks; }
+    bool heard(const std::string& entry) const {
+        return std::find(answers.begin(), answers.end(), entry) != answers.end();
+    }
 };
 
 class LobbyTest : public ::testing::Test {
@@ -240,6 +265,24 @@ protected:
                box->alertType() == ALERT_MESSAGE_BOX;
     }
 
+    // Every screen of these tags opens as a RecordingWindow.
+    void registerWindows(const std::vector<int>& tags) {
+        for (const int tag : tags) {
+            LobbyWindows::setOpener(tag, [this, tag](LobbyScene&, const LobbyWindowArgs& args) {
+                auto window = std::make_shared<RecordingWindow>();
+                window->tag = tag;
+                window->args = args;
+                opened.push_back(window);
+                return window;
+            });
+        }
+    }
+    RecordingWindow* openedWindow(const int tag) const {
+        for (const auto& window : opened)
+            if (window->tag == tag) return window.get();
+        return nullptr;
+    }
+
     int clicks() const {
         int n = 0;
         for (const std::string& call : audio->calls)
@@ -250,6 +293,7 @@ protected:
     }
 
     TestWebService service;
+    std::vector<std::shared_ptr<RecordingWindow>> opened;
     std::shared_ptr<PayingHost> host;
     std::shared_ptr<engine::RecordingAudioBackend::Record> audio;
     std::filesystem::path m_dir;

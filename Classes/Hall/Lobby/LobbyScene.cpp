@@ -188,10 +188,17 @@ void LobbyScene::showTip(const std::string& text, const engine::Vec2 position,
 
 void LobbyScene::addWaitingCover(const std::string& action) {
     m_strCoverAction = action;
+    m_abandoned.erase(action);
     WaitingCover::add(this, [this] {
         base::Log::Info("hall: no answer to %s in time", m_strCoverAction.c_str());
+        if (entersTable(m_strCoverAction)) m_abandoned.insert(m_strCoverAction);
         showNetworkFailure();
     });
+}
+
+bool LobbyScene::entersTable(const std::string& action) {
+    return action == "get_server_ip" || action == "quick_start_game" ||
+           action == "continue_match" || action == "join_match" || action == "get_educate_ip";
 }
 
 bool LobbyScene::removeWaitingCover() {

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -217,6 +218,9 @@ private:
     // The network message box over a dim cover, both gone 3 s later.
     void showNetworkFailure();
     bool isCoverAction(const std::string& action) const;
+    // An answer that would enter a table after its cover timed out is dropped:
+    // the player has been told it failed.
+    static bool entersTable(const std::string& action);
 
     // ---- answers (LobbySceneAnswers.cpp)
     void onSelfInfoAnswer(const WebAnswer& answer);
@@ -249,6 +253,7 @@ private:
     int m_nLoginFlag = 0;
     bool m_bEnteredOnce = false;
     std::string m_strCoverAction;
+    std::set<std::string> m_abandoned;
     int m_nArenaEntranceMatchID = 0;
     int m_nNotesShown = 0;
     int m_nPendingNoGoldKind = 0;

@@ -46,6 +46,10 @@ std::string PropsText(const std::vector<tagPropCell>& props) {
 }  // namespace
 
 void LobbyScene::onWebAnswer(const WebAnswer& answer) {
+    if (m_abandoned.erase(answer.action()) != 0) {
+        base::Log::Info("hall: late answer to %s dropped", answer.action().c_str());
+        return;
+    }
     HallDataManager::getInstance()->readAnswer(answer);
     const std::string& action = answer.action();
     const bool ok = answer.succeeded();
@@ -109,6 +113,7 @@ void LobbyScene::onWebAnswer(const WebAnswer& answer) {
 }
 
 void LobbyScene::onWebFailure(const WebFailure& failure) {
+    m_abandoned.erase(failure.action);
     if (isCoverAction(failure.action)) showNetworkFailure();
     if (failure.action == "diamondbuy") {
         if (ShopScene* const open = shop()) open->showErrorInfo(kNetworkFailed, kShopTipAt);
@@ -117,6 +122,7 @@ void LobbyScene::onWebFailure(const WebFailure& failure) {
 }
 
 void LobbyScene::onWebUnreadable(const std::string& action) {
+    m_abandoned.erase(action);
     if (isCoverAction(action)) showNetworkFailure();
     if (action == "diamondbuy") {
         if (ShopScene* const open = shop()) open->showErrorInfo(kNetworkFailed, kShopTipAt);

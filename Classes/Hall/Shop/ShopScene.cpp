@@ -223,6 +223,8 @@ void ShopScene::initPageCount() {
         auto dot = engine::Sprite::create(kDot);
         dot->setName(kDotName);
         dot->setTag(i);
+        // Each dot takes 40 points from its left end: the row is centred on x 640.
+        dot->setAnchor({0, 0.5f});
         dot->setPosition(640.0f - 20.0f * pages + 40.0f * i, kDotY);
         content()->addChild(dot, 5);
     }
