@@ -22,6 +22,7 @@
 #include "Engine/AudioPlayer.h"
 #include "Engine/Director.h"
 #include "Engine/FrameCache.h"
+#include "Engine/MainThreadQueue.h"
 #include "Engine/RecordingAudioBackend.h"
 #include "Engine/Scene.h"
 #include "Engine/Text.h"
@@ -40,6 +41,7 @@
 #include "Hall/Lobby/LobbyLayer.h"
 #include "Hall/Lobby/LobbyScene.h"
 #include "Hall/Lobby/LobbyWindows.h"
+#include "Hall/Web/HttpReq.h"
 #include "Hall/Web/WebAnswer.h"
 #include "Network/GameSocket.h"
 #include "Support/TestWebService.h"
@@ -205,13 +207,25 @@ protected:
     bool pumpCalls(const std::string& action, const size_t count) {
         return pump([&] { return service.Calls(action).size() >= count; }) && settle();
     }
-    // Lets every answer of the requests made so far arrive.
+    // Lets every answer of the requests made so far arrive and be handled (but
+    // for those the service holds), then 50 ms pass; false when they never did.
     bool settle() {
-        for (int i = 0; i < 50; ++i) {
-            step(1, 0.001f);
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        const bool answered = quiet();
+        step(50, 0.001f);
+        return answered && quiet();
+    }
+    // Runs frames until no request is on its way but those the service holds
+    // and no answer waits for the main thread.
+    bool quiet() {
+        const auto stop = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        for (;;) {
+            step(1, 0);
+            if (HttpReq::Client().inFlight() <= service.Waiting() &&
+                engine::MainThreadQueue::shared().pending() == 0)
+                return true;
+            if (std::chrono::steady_clock::now() > stop) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
-        return true;
     }
 
     // Runs the hall and waits until its first requests are answered.

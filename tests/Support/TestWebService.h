@@ -139,6 +139,11 @@ public:
         if (calls.empty()) return std::nullopt;
         return calls.back();
     }
+    // Requests that arrived for a held action and wait for Release.
+    size_t Waiting() const {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        return m_waiting;
+    }
     void ClearCalls() {
         const std::lock_guard<std::mutex> lock(m_mutex);
         m_calls.clear();
@@ -199,7 +204,9 @@ private:
         std::optional<int> failure;
         {
             std::unique_lock<std::mutex> lock(m_mutex);
+            ++m_waiting;
             m_released.wait(lock, [&] { return m_stopping || !m_held.count(call.action); });
+            --m_waiting;
             if (m_stopping) return;
             const auto found = m_handlers.find(call.action);
             if (found != m_handlers.end()) handler = found->second;
@@ -239,6 +246,7 @@ private:
     mutable std::condition_variable m_arrived;
     std::condition_variable m_released;
     bool m_stopping = false;
+    size_t m_waiting = 0;
     std::vector<WebCall> m_calls;
     std::map<std::string, Handler> m_handlers;
     std::map<std::string, int> m_failures;
