@@ -19,6 +19,7 @@ protected:
     // 20000 gold and more), with the player's gold as given.
     void atRooms(const int64_t gold, const bool vip = false, const int group = 1) {
         startLobby();
+        pass(LobbyLayer::kDropSeconds);  // the room groups have dropped in
         tapWidget(group == 1 ? "btnRoom1" : "btnRoom2");
         const int status = group == 1 ? LobbyScene::STATUS_ROOMS1 : LobbyScene::STATUS_ROOMS2;
         ASSERT_TRUE(pump([&] { return g_nCurrentRoomStatus == status; }));
@@ -34,6 +35,15 @@ protected:
         QuestionScene* const q = question();
         auto* const info = q != nullptr ? q->findDeep<engine::Text>("txtInfo1") : nullptr;
         return info != nullptr ? info->text() : std::string();
+    }
+    // The service's treasure answer holds this much gold (the refresh on
+    // coming back from a table reads it).
+    void answerGold(const int64_t gold) {
+        service.SetAnswer("get_treasure_info",
+                          R"({"action":"get_treasure_info","result":1,"info":{"Diamond":30,)"
+                          R"("Gold":)" +
+                              std::to_string(gold) +
+                              R"(,"CostTicket":5,"ColorEgg":3,"SpinTicket":2}})");
     }
     void answerServerIP(const std::string& info) {
         service.SetAnswer("get_server_ip",
@@ -156,6 +166,7 @@ TEST_F(RoomEntryTest, NoGoldQuestionBuysTheRoomsGold) {
 }
 
 TEST_F(RoomEntryTest, TooRichQuestionEntersAHigherRoomOrSellsTheVip) {
+    answerGold(150000);
     atRooms(150000);
     tapWidget("btnScene1");
     ASSERT_NE(question(), nullptr);
@@ -248,6 +259,7 @@ TEST_F(RoomEntryTest, TooLittleGoldWaitsForReliefTakesItOrAsksToBuy) {
 
 TEST_F(RoomEntryTest, ReliefIsAddedAndTheTableSaysSo) {
     atRooms(500);
+    answerGold(5500);
     answerServerIP(R"({"ip":"127.0.0.1","port":"9001","minscore":1000,"servertype":2,)"
                    R"("relief":5000,"ReliefCount":2,"MaxReliefCount":3})");
     tapWidget("btnScene1");
