@@ -66,6 +66,7 @@ TEST_F(LobbyTest, IndicatorsFollowTheirAnswers) {
 
 TEST_F(LobbyTest, RoomGroupsShowTheirRoomsWithLimits) {
     startLobby();
+    pass(LobbyLayer::kDropSeconds);  // the room groups have dropped in
     tapWidget("btnRoom1");
     EXPECT_TRUE(lobby()->hasWaitingCover());
     EXPECT_EQ(g_nCurrentRoomStatus, LobbyScene::STATUS_ASK_ROOMS1);
@@ -112,6 +113,7 @@ TEST_F(LobbyTest, ArenaPanelShowsAtMostFourArenas) {
     service.SetAnswer("get_match_list",
                       R"({"action":"get_match_list","result":1,"info":[)" + rooms + "]}");
     startLobby();
+    pass(LobbyLayer::kDropSeconds);  // the room groups have dropped in
     tapWidget("btnRoom3");
     ASSERT_TRUE(pump([&] { return g_nCurrentRoomStatus == LobbyScene::STATUS_ARENA; }));
     EXPECT_EQ(layer()->titlePicture(), LobbyLayer::kTitleArena);
@@ -307,6 +309,7 @@ TEST_F(LobbyTest, QuickStartAndArenaButtons) {
 TEST_F(LobbyTest, BackKeyLeavesScreensAloneThenReturnsToLogin) {
     registerWindows({kWindowMail});
     startLobby();
+    pass(LobbyLayer::kDropSeconds);  // the room groups have dropped in
     tapWidget("btnRoom1");
     ASSERT_TRUE(pump([&] { return g_nCurrentRoomStatus == LobbyScene::STATUS_ROOMS1; }));
     tapWidget("btnMail");
