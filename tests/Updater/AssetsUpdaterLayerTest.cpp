@@ -62,16 +62,16 @@ TEST_F(UpdaterScreen, TheWelcomeScreenLeadsToTheUpdaterWhenANewVersionIsOut) {
     EXPECT_EQ(screen->bar()->position(), engine::Vec2(640, 200));
     EXPECT_FLOAT_EQ(screen->bar()->percent(), 0);
 
+    m_server.pause("files/1.1.0/Game/b.bin", 100000);
     tapItem(screen->confirmMenu());
     EXPECT_EQ(screen->prompt(), nullptr);
     EXPECT_EQ(screen->confirmMenu(), nullptr);
     ASSERT_NE(screen->cancelMenu(), nullptr);
-    float seen = 0;
-    ASSERT_TRUE(wait([&] {
-        if (layer() == screen) seen = std::max(seen, screen->bar()->percent());
-        return runningTag() == kTagLoginScene;
-    }));
-    EXPECT_GT(seen, 0);
+    // Part-way through the download the bar shows how far it is.
+    ASSERT_TRUE(wait([&] { return screen->bar()->percent() > 0; }));
+    EXPECT_EQ(layer(), screen);
+    m_server.resume();
+    ASSERT_TRUE(wait([&] { return runningTag() == kTagLoginScene; }));
     EXPECT_EQ(installed("Game/a.txt"), "new a");
 }
 

@@ -2,7 +2,8 @@
 // A small HTTP file server on 127.0.0.1 with a kernel-chosen port for the
 // updater tests: GET of in-memory files, "Range: bytes=N-" answered with 206,
 // and a file that can be cut after some bytes (the connection closes
-// mid-body) a given number of times.
+// mid-body) a given number of times, or paused after some bytes until the
+// test resumes it.
 
 #include <netinet/in.h>
 #include <poll.h>
@@ -10,6 +11,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <map>
 #include <mutex>
 #include <string>
@@ -31,7 +33,11 @@ public:
         m_thread = std::thread([this] { serve(); });
     }
     ~FileServer() {
-        m_stop = true;
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_stop = true;
+        }
+        m_resumed.notify_all();
         m_thread.join();
         close(m_listen);
     }
@@ -47,6 +53,19 @@ public:
     void cut(const std::string& path, const size_t bytes, const int times = 1) {
         const std::lock_guard<std::mutex> lock(m_mutex);
         m_cuts[path] = {bytes, times};
+    }
+    // The next answer for the path stops after `bytes` body bytes until resume().
+    void pause(const std::string& path, const size_t bytes) {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_pauses[path] = bytes;
+    }
+    void resume() {
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_pauses.clear();
+            m_paused = false;
+        }
+        m_resumed.notify_all();
     }
     // Every request line seen, with its range ("GET /a bytes=10-").
     std::vector<std::string> requests() {
@@ -98,6 +117,7 @@ private:
         std::string body;
         bool found = false;
         size_t limit = std::string::npos;
+        size_t pauseAt = std::string::npos;
         {
             const std::lock_guard<std::mutex> lock(m_mutex);
             m_requests.push_back("GET /" + path + (range.empty() ? "" : " bytes=" + range));
@@ -110,6 +130,12 @@ private:
             if (cut != m_cuts.end() && cut->second.times > 0) {
                 --cut->second.times;
                 limit = cut->second.bytes;
+            }
+            const auto pause = m_pauses.find(path);
+            if (pause != m_pauses.end()) {
+                pauseAt = pause->second;
+                m_pauses.erase(pause);
+                m_paused = true;
             }
         }
         std::string reply;
@@ -127,8 +153,17 @@ private:
             reply += "Content-Range: bytes " + std::to_string(from) + "-" +
                      std::to_string(body.size() - 1) + "/" + std::to_string(body.size()) + "\r\n";
         reply += "Connection: close\r\n\r\n";
-        reply += limit == std::string::npos ? part : part.substr(0, std::min(limit, part.size()));
-        send(fd, reply.data(), reply.size(), MSG_NOSIGNAL);
+        const std::string sent =
+            limit == std::string::npos ? part : part.substr(0, std::min(limit, part.size()));
+        const size_t first = reply.size() + std::min(pauseAt, sent.size());
+        reply += sent;
+        send(fd, reply.data(), first, MSG_NOSIGNAL);
+        if (first == reply.size()) return;
+        {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            m_resumed.wait(lock, [&] { return m_stop || !m_paused; });
+        }
+        send(fd, reply.data() + first, reply.size() - first, MSG_NOSIGNAL);
     }
 
     int m_listen = -1;
@@ -138,5 +173,8 @@ private:
     std::mutex m_mutex;
     std::map<std::string, std::string> m_files;
     std::map<std::string, Cut> m_cuts;
+    std::map<std::string, size_t> m_pauses;
+    bool m_paused = false;
+    std::condition_variable m_resumed;
     std::vector<std::string> m_requests;
 };
