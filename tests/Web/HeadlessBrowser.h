@@ -33,6 +33,7 @@ public:
         if (pipe(toBrowser) != 0 || pipe(fromBrowser) != 0) return false;
         m_pid = fork();
         if (m_pid == 0) {
+            setpgid(0, 0);  // the browser's helper processes end with it (stop)
             dup2(toBrowser[0], 3);
             dup2(fromBrowser[1], 4);
             for (int fd : {toBrowser[0], toBrowser[1], fromBrowser[0], fromBrowser[1]})
@@ -59,6 +60,7 @@ public:
             execv(argv[0], argv.data());
             _exit(127);
         }
+        setpgid(m_pid, m_pid);
         close(toBrowser[0]);
         close(fromBrowser[1]);
         m_out = toBrowser[1];
@@ -74,16 +76,26 @@ public:
                call("Runtime.enable", "{}", m_session, r);
     }
 
+    // Ends the browser and every process it started, then removes its profile
+    // (which they write to until they are gone).
     void stop() {
         if (m_pid > 0) {
             kill(m_pid, SIGTERM);
             int status = 0;
             waitpid(m_pid, &status, 0);
+            kill(-m_pid, SIGKILL);
             m_pid = 0;
             close(m_in);
             close(m_out);
         }
-        if (!m_profile.empty()) std::filesystem::remove_all(m_profile);
+        // A helper killed a moment ago may still be renaming a file in it.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!m_profile.empty()) {
+            std::error_code error;
+            std::filesystem::remove_all(m_profile, error);
+            if (!error || std::chrono::steady_clock::now() > deadline) break;
+            usleep(10'000);
+        }
         m_profile.clear();
     }
 
