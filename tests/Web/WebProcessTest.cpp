@@ -140,6 +140,7 @@ TEST(WebProcess, KilledMidRequestLosesNothingCommitted) {
     for (int round = 0; round < 3; ++round) {
         WebProcess web;
         ASSERT_TRUE(web.start(Args(dir)));
+        const size_t ackedBefore = acked.size();
         std::atomic<bool> stop{false};
         std::vector<std::thread> clients;
         for (int i = 0; i < kPlayers; ++i) {
@@ -165,6 +166,17 @@ TEST(WebProcess, KilledMidRequestLosesNothingCommitted) {
             });
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(400 + 150 * round));
+        // On a slow machine the first confirmation may come later: each round kills a
+        // service that has confirmed at least one payment.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        for (;;) {
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                if (acked.size() > ackedBefore) break;
+            }
+            if (std::chrono::steady_clock::now() > deadline) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
         web.stop(SIGKILL);
         stop = true;
         for (std::thread& t : clients) t.join();
