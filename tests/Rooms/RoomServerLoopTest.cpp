@@ -89,6 +89,33 @@ TEST_F(RoomServerLoopTest, ThreeLoadPlayersEnteringTogetherPlayAtOneTable) {
     EXPECT_GT(result.qwProbes, 0u);
 }
 
+TEST_F(RoomServerLoopTest, PlayersOfAStoppedServerComeBackAtAnother) {
+    auto first = std::make_unique<RunningRoomServer>(options);
+    RunningRoomServer second(options);
+    LoadOptions load;
+    load.nPort = first->Port();
+    load.more.push_back({"127.0.0.1", second.Port()});
+    load.nClients = 4;  // two at each
+    load.nSeconds = 8;
+    load.nProbeMs = 200;
+    load.bReconnect = true;
+    std::thread killer([&] {
+        WaitFor([&] { return first->Server().GetPlayers() == 2; });
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+        first->Stop();
+    });
+    const LoadResult result = RunLoad(load);
+    killer.join();
+    second.Stop();
+    EXPECT_EQ(result.nBroken, 0);
+    EXPECT_EQ(result.qwReconnects, 2u);  // the first server's two players, once each
+    EXPECT_LE(result.qwHandsLost, 2u);
+    EXPECT_EQ(result.stats.qwBroken, 0u) << result.stats.strFirstFault;
+    EXPECT_EQ(second.Server().Counts().qwConnections, 4u);
+    // The newcomers sat with the two already there.
+    EXPECT_EQ(second.Server().Counts().qwTablesMade, 2u);
+}
+
 TEST_F(RoomServerLoopTest, TheRoomsCoinLimitsRefuseALogon) {
     struct Case {
         const char* name;
