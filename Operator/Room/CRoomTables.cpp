@@ -35,7 +35,18 @@ std::shared_ptr<CRoomService> CRoomTables::ChooseTable(
         }
     }
     if (pBest != nullptr) return pBest;
-    auto pRoom = std::make_shared<CRoomService>(m_pAttrib, m_pOption, true, m_Rules.dwRobotWaitMs);
+    // Each table gets a number no other table has now (its records and its deals differ).
+    uint16_t wNumber = 0;
+    for (uint32_t i = 0; i < 0xFFFE && wNumber == 0; ++i) {
+        m_wLastNumber = static_cast<uint16_t>(m_wLastNumber % 0xFFFE + 1);
+        const bool bTaken = std::any_of(m_Tables.begin(), m_Tables.end(), [this](const Table& t) {
+            return t.pRoom->GetTableNumber() == m_wLastNumber;
+        });
+        if (!bTaken) wNumber = m_wLastNumber;
+    }
+    if (wNumber == 0) return nullptr;
+    auto pRoom =
+        std::make_shared<CRoomService>(m_pAttrib, m_pOption, true, m_Rules.dwRobotWaitMs, wNumber);
     if (!pRoom->IsStarted()) return nullptr;
     m_Tables.push_back(Table{pRoom, 0, 0});
     ++m_qwTablesMade;

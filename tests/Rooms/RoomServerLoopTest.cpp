@@ -87,6 +87,9 @@ TEST_F(RoomServerLoopTest, ThreeLoadPlayersEnteringTogetherPlayAtOneTable) {
     EXPECT_EQ(room.Server().Counts().qwTablesMade, 1u);
     EXPECT_EQ(result.stats.lPlayerCoins, 0);
     EXPECT_GT(result.qwProbes, 0u);
+    // The three saw the same hands end.
+    EXPECT_GE(result.qwHandsSeenBy[3], 1u);
+    EXPECT_EQ(result.qwHandsSeenByMore, 0u);
 }
 
 TEST_F(RoomServerLoopTest, PlayersOfAStoppedServerComeBackAtAnother) {
