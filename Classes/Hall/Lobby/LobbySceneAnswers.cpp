@@ -256,9 +256,10 @@ void LobbyScene::onDiamondBuyAnswer(const WebAnswer& answer) {
     // What the answer says shows at once; the treasure answer asked for below
     // then gives the service's own numbers.
     TreasureInfo& treasure = HallDataManager::getInstance()->getMyTreasure();
-    treasure.lDiamond = std::max<int64_t>(0, treasure.lDiamond - bought.lPrice);
-    if (bought.nPropID == kPropGold) treasure.lGold += bought.nCount;
-    if (bought.nPropID == kPropDiamond) treasure.lDiamond += bought.nCount;
+    treasure.lDiamond = std::max<int64_t>(0, SaturatingAdd(treasure.lDiamond, -bought.lPrice));
+    if (bought.nPropID == kPropGold) treasure.lGold = SaturatingAdd(treasure.lGold, bought.nCount);
+    if (bought.nPropID == kPropDiamond)
+        treasure.lDiamond = SaturatingAdd(treasure.lDiamond, bought.nCount);
     SetHallText(g_pszUserGold, std::to_string(treasure.lGold).c_str());
     if (bought.nPropID != kPropGold && bought.nPropID != kPropDiamond && bought.nPropID > 0)
         HallDataManager::getInstance()->addOneProp(bought.nPropID, bought.nCount);
