@@ -130,35 +130,29 @@ void LobbyScene::onWebUnreadable(const std::string& action) {
     forwardFailure(action);
 }
 
-void LobbyScene::forwardAnswer(const WebAnswer& answer) {
-    // A screen may close itself (or open another) when it hears the answer.
+void LobbyScene::forEachWindow(const std::function<void(ILobbyWindow&)>& fn) {
+    // A screen may close itself (or open another) when it hears the news.
     std::vector<std::weak_ptr<engine::Node>> windows;
     for (const engine::NodePtr& child : m_pLobbyLayer->children()) windows.push_back(child);
     if (engine::Node* settings = childByTag(kWindowSettings)) windows.push_back(settings->shared());
     for (const auto& weak : windows) {
         const engine::NodePtr node = weak.lock();
-        if (auto* window = dynamic_cast<ILobbyWindow*>(node.get())) window->onLobbyAnswer(answer);
+        if (auto* window = dynamic_cast<ILobbyWindow*>(node.get())) fn(*window);
     }
 }
 
+void LobbyScene::forwardAnswer(const WebAnswer& answer) {
+    forEachWindow([&answer](ILobbyWindow& window) { window.onLobbyAnswer(answer); });
+}
+
 void LobbyScene::forwardFailure(const std::string& action) {
-    std::vector<std::weak_ptr<engine::Node>> windows;
-    for (const engine::NodePtr& child : m_pLobbyLayer->children()) windows.push_back(child);
-    if (engine::Node* settings = childByTag(kWindowSettings)) windows.push_back(settings->shared());
-    for (const auto& weak : windows) {
-        const engine::NodePtr node = weak.lock();
-        if (auto* window = dynamic_cast<ILobbyWindow*>(node.get()))
-            window->onLobbyWebFailure(action);
-    }
+    forEachWindow([&action](ILobbyWindow& window) { window.onLobbyWebFailure(action); });
 }
 
 void LobbyScene::treasureChanged() {
     m_pLobbyLayer->doUpdateUserGold();
     m_pLobbyLayer->doUpdateSpinTicket();
-    for (const engine::NodePtr& child : std::vector<engine::NodePtr>(m_pLobbyLayer->children())) {
-        if (auto* window = dynamic_cast<ILobbyWindow*>(child.get()))
-            window->onLobbyTreasureChanged();
-    }
+    forEachWindow([](ILobbyWindow& window) { window.onLobbyTreasureChanged(); });
 }
 
 void LobbyScene::callScriptWithAnswer(const char* const pszGlobal, const WebAnswer& answer) {
