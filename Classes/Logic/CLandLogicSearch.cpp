@@ -205,22 +205,32 @@ bool CLandLogic::SearchLead(const SplitCards& split, tagOutCardResult& result) c
         if (cbSize < 4 || cbSize == cbTotal || nRank == RANK_COUNT) break;
         nFrom = r + 1;
     }
-    BYTE cbGroup[4];
+    BYTE cbGroup[MAX_CARD_COUNT];
     BYTE cbGot = 0;
     if (nRank < RANK_COUNT) {
-        for (BYTE i = 0; i < split.cbNaturalCount && cbGot < 4; ++i) {
+        for (BYTE i = 0; i < split.cbNaturalCount; ++i) {
             if (GetCardIndex(split.cbNatural[i]) == nRank) cbGroup[cbGot++] = split.cbNatural[i];
         }
     } else {
-        for (; cbGot < split.cbWildCount && cbGot < 4; ++cbGot)
-            cbGroup[cbGot] = split.cbWild[cbGot];
+        for (; cbGot < split.cbWildCount; ++cbGot) cbGroup[cbGot] = split.cbWild[cbGot];
     }
     if (cbGot == 0) return false;
-    std::sort(cbGroup, cbGroup + cbGot, [](const BYTE a, const BYTE b) { return a > b; });
-    static constexpr BYTE kGroupType[5] = {TYPE_INVALID, TYPE_SINGLE, TYPE_PAIR, TYPE_THREE,
-                                           TYPE_HARD_BOMB};
-    const BYTE cbType = nRank == RANK_COUNT && cbGot == 4 ? TYPE_WILD_BOMB : kGroupType[cbGot];
-    SetOutCardResult(result, cbType, cbGroup, cbGot, true);
+    SplitCards group;
+    if (SplitPlay(cbGroup, cbGot, group) && ReadPlay(group, result) != TYPE_INVALID) return true;
+    // No play (more cards of a rank than a deck holds): the last card of the hand
+    // as it is held alone, the lowest natural card (the lowest wild card without one).
+    BYTE cbLowest = 0xFF;
+    int r0 = 0;
+    while (r0 < RANK_COUNT && split.cbIndex[r0] == 0) ++r0;
+    if (r0 < RANK_COUNT) {
+        for (BYTE i = 0; i < split.cbNaturalCount; ++i) {
+            if (GetCardIndex(split.cbNatural[i]) == r0)
+                cbLowest = std::min(cbLowest, split.cbNatural[i]);
+        }
+    } else {
+        for (BYTE i = 0; i < split.cbWildCount; ++i) cbLowest = std::min(cbLowest, split.cbWild[i]);
+    }
+    SetOutCardResult(result, TYPE_SINGLE, &cbLowest, 1, true);
     return true;
 }
 

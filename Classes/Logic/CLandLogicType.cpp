@@ -285,6 +285,18 @@ bool CLandLogic::SplitPlay(const BYTE cbCards[], const BYTE cbCount, SplitCards&
     split.cbWildCount = 0;
     std::memset(split.cbIndex, 0, sizeof(split.cbIndex));
     if (!IsBoundedList(cbCards, cbCount)) return false;
+    if (m_cbLaiZiValue == 0) {
+        // No wild card: every card is natural, and a substitute is no card.
+        for (BYTE i = 0; i < cbCount; ++i) {
+            const BYTE cbCard = cbCards[i];
+            const BYTE cbIndex = GetCardIndex(cbCard);
+            if (cbIndex == INVALID_INDEX || (cbCard & MASK_SUBSTITUTE) != 0) return false;
+            split.cbNatural[i] = cbCard;
+            ++split.cbIndex[cbIndex];
+        }
+        split.cbNaturalCount = cbCount;
+        return true;
+    }
     for (BYTE i = 0; i < cbCount; ++i) {
         if (!IsValidCard(cbCards[i])) return false;
         const BYTE cbCard = GetOriginalCard(cbCards[i]);
