@@ -245,6 +245,10 @@ void LobbyLayer::setArenaRoomInfo() {
     if (engine::Node* none = widget("txtNoArena")) none->setVisible(rooms.empty());
 }
 
+void LobbyLayer::doShowNoGoldTips(const int nKind, const std::string& text) {
+    m_pScene->doShowNoGoldTips(nKind, text);
+}
+
 // ---- indicators
 
 void LobbyLayer::doUptadeUserInfo() {

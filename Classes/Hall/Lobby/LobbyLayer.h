@@ -54,6 +54,8 @@ public:
     void doShowLobbyRooms(bool bShowGroups, int nStatus);
     void setRoomInfo();
     void setArenaRoomInfo();
+    // The no-gold questions (the scene shows them over the hall).
+    void doShowNoGoldTips(int nKind, const std::string& text);
 
     // ---- indicators, from the hall store
     void doUptadeUserInfo();

@@ -388,18 +388,18 @@ void LobbyScene::onEventPaymentResult(int, int, const int nStatus, const char* c
         return;
     }
     showTip(kPaySucceeded, kPaymentTipAt, kTipSeconds);
+    // What a host puts in the result differs (prop ids, or the item bought):
+    // whatever was paid for, the treasure is asked again.
+    sendGetTreasureMsg();
     const std::unique_ptr<WebAnswer> result =
         WebAnswer::Parse(pszResult != nullptr ? pszResult : "");
     if (!result) return;
-    bool treasure = false;
     bool vip = false;
     for (auto member = result->root().MemberBegin(); member != result->root().MemberEnd();
          ++member) {
         const int id = std::atoi(member->name.GetString());
-        if (id == 3 || id == 4) treasure = true;
         if (id >= 100 && id <= 103) vip = true;
     }
-    if (treasure) sendGetTreasureMsg();
     if (vip) {
         sendGetVipInfoRequest();
         if (auto* dialog = dynamic_cast<EffectLayer*>(m_pLobbyLayer->childByTag(kWindowBuyVip)))

@@ -212,6 +212,7 @@ private:
     void seedTreasureFromLogin();
     void scheduleNotes();
     void tickArena();
+    void forEachWindow(const std::function<void(ILobbyWindow&)>& fn);
     void forwardAnswer(const WebAnswer& answer);
     void forwardFailure(const std::string& action);
     void treasureChanged();
