@@ -272,17 +272,15 @@ TEST(RoomServer, ReconnectionTakesOverTheDroppedHandOnlyWithTheSameDigest) {
         first.socket->close_socket();
     }
 
-    // The same id with another digest gets a room of its own: it is free to sit at a new
-    // table, where the dropped player would find himself playing.
+    // The same id with another digest is another player: he may wait for a chair at the
+    // dropped player's table, but never takes the dropped player's chair in the hand.
     Player stranger(own);
     stranger.autoReady = false;
     stranger.trustee = false;
     stranger.AddTableCommands();
     ASSERT_TRUE(stranger.Connect(server.Port(), "7", kOtherDigest));
-    ASSERT_TRUE(stranger.PumpUntil([&] {
-        return Contains(stranger.statuses, USER_SEATED) ||
-               Contains(stranger.statuses, USER_PLAYING);
-    }));
+    ASSERT_TRUE(stranger.PumpUntil([&] { return stranger.Has(MAIN_LOGON, SUB_GR_LOGON_FINISH); }));
+    EXPECT_NE(stranger.userID, roomUserID);
     EXPECT_FALSE(Contains(stranger.statuses, USER_PLAYING));
     EXPECT_FALSE(stranger.Has(MAIN_GAME, SUB_S_OUT_CARD));
 
