@@ -371,3 +371,23 @@ TEST_F(LobbyTest, GiftBagAnswerNamesThePropsWhileItsScreenIsOpen) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(LobbyTest, LongNicknamesAreCutToTheStrip) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"小明", "小明"},
+        {"kx17981435693240", "kx17981435693240"},  // 16 narrow characters fit
+        {"kx179814356932401", "kx1798143569324…"},
+        {"一二三四五六七八九", "一二三四五六七…"},
+    };
+    startLobby();
+    for (const auto& [name, shown] : cases) {
+        SCOPED_TRACE(name);
+        HallDataManager::getInstance()->getMyHallInfo().strNickName = name;
+        layer()->doUpdateUserNickName();
+        EXPECT_EQ(text("txtNickName"), shown);
+    }
+}
+
+}  // namespace

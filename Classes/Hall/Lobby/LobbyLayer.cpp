@@ -13,6 +13,7 @@
 #include "Engine/ScriptEngine.h"
 #include "Engine/Sprite.h"
 #include "Engine/Text.h"
+#include "Engine/Utf8.h"
 #include "Global/ConfirmBuyScene.h"
 #include "Global/JUtility.h"
 #include "Global/SoundMgr.h"
@@ -28,6 +29,24 @@ constexpr float kFriendsTipSeconds = 2;
 
 void Click() {
     SoundMgr::getInstance()->doPlayEffect("System/ButtonClick");
+}
+
+// A name cut to what the strip has room for (a wide character counts twice),
+// with "…" when it was cut.
+std::string Shortened(const std::string& name, const size_t width) {
+    size_t used = 0;
+    std::string out;
+    const std::vector<std::string_view> characters = engine::utf8::split(name);
+    size_t total = 0;
+    for (const std::string_view c : characters) total += engine::utf8::isWide(c) ? 2 : 1;
+    if (total <= width) return name;
+    for (const std::string_view c : characters) {
+        const size_t w = engine::utf8::isWide(c) ? 2 : 1;
+        if (used + w > width - 1) break;
+        used += w;
+        out += c;
+    }
+    return out + "…";
 }
 
 // Calls a script global of the hall; false when there is no script or it failed.
@@ -283,7 +302,9 @@ void LobbyLayer::doUpdateSpinTicket() {
 
 void LobbyLayer::doUpdateUserNickName() {
     const std::string& fromProfile = HallDataManager::getInstance()->getMyHallInfo().strNickName;
-    setText("txtNickName", fromProfile.empty() ? std::string(g_pszUserNickName) : fromProfile);
+    setText("txtNickName",
+            Shortened(fromProfile.empty() ? std::string(g_pszUserNickName) : fromProfile,
+                      kNicknameWidth));
 }
 
 void LobbyLayer::doUpdateVipSign() {
