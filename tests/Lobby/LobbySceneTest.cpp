@@ -316,6 +316,11 @@ TEST_F(LobbyTest, BackKeyLeavesScreensAloneThenReturnsToLogin) {
     lobby()->findWindow(kWindowMail)->removeFromParent();
     director().keyReleased(engine::Key::Back);
     EXPECT_TRUE(layer()->isGroupPanelShown());  // as the back button
+    tapWidget("btnMenu");
+    director().keyReleased(engine::Key::Back);  // closes the sub-menu first
+    EXPECT_FALSE(widget("subMenu")->isVisible());
+    step(1, 0);
+    EXPECT_EQ(runningTag(), kTagLobbyScene);
     director().keyReleased(engine::Key::Back);
     step(1, 0);
     ASSERT_NE(director().runningScene(), nullptr);

@@ -15,6 +15,7 @@
 #include "Engine/Text.h"
 #include "Engine/Utf8.h"
 #include "Global/ConfirmBuyScene.h"
+#include "Global/EffectLayer.h"
 #include "Global/JUtility.h"
 #include "Global/SoundMgr.h"
 #include "Hall/HallDataManager.h"
@@ -174,6 +175,13 @@ void LobbyLayer::dropIn(engine::Node* const panel) {
     const float x = panel->position().x;
     panel->setPosition(x, kDropFrom);
     panel->runAction(engine::act::easeBounceOut(engine::act::moveTo(kDropSeconds, {x, 0})));
+}
+
+bool LobbyLayer::closeSubMenu() {
+    engine::Node* const sub = widget("subMenu");
+    if (sub == nullptr || !sub->isVisible()) return false;
+    sub->setVisible(false);
+    return true;
 }
 
 bool LobbyLayer::isGroupPanelShown() const {
@@ -403,7 +411,10 @@ void LobbyLayer::clickSetting() {
 
 void LobbyLayer::clickBack() {
     if (engine::Node* entrance = m_pScene->findWindow(kWindowArenaEntrance)) {
-        entrance->removeFromParent();
+        if (auto* dialog = dynamic_cast<EffectLayer*>(entrance))
+            dialog->doHideCurrentLayerAction();
+        else
+            entrance->removeFromParent();
         return;
     }
     g_nCurrentRoomStatus = LobbyScene::STATUS_NONE;

@@ -99,6 +99,8 @@ public:
     engine::Node* root() const { return m_pRoot; }
     engine::Node* widget(const std::string& name) const;
     bool isGroupPanelShown() const;
+    // Hides the sub-menu; false when it was not open.
+    bool closeSubMenu();
     ScrollString* banner() const { return m_pBanner; }
     const std::string& titlePicture() const { return m_strTitle; }
     // The nickname's colour turns while the player is a VIP.

@@ -22,9 +22,9 @@
 #include "Hall/HallGlobals.h"
 #include "Hall/Lobby/LobbyLayer.h"
 #include "Hall/Lobby/WaitingCover.h"
+#include "Hall/LoginScene.h"
 #include "Hall/Shop/BuyVipScene.h"
 #include "Hall/Shop/ShopScene.h"
-#include "Hall/LoginScene.h"
 #include "Hall/Web/WebAnswer.h"
 
 namespace {
@@ -326,7 +326,7 @@ void LobbyScene::showWindowType(const int nTag) {
 }
 
 void LobbyScene::onBackKey() {
-    if (isAnyWindowOpen()) return;
+    if (isAnyWindowOpen() || m_pLobbyLayer->closeSubMenu()) return;
     if (m_pLobbyLayer->isGroupPanelShown()) {
         doGoBackToLoginScene();
         return;

@@ -270,5 +270,4 @@ private:
     std::set<std::string> m_abandoned;
     int m_nArenaEntranceMatchID = 0;
     int m_nNotesShown = 0;
-    int m_nPendingNoGoldKind = 0;
 };
