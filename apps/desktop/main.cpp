@@ -143,6 +143,8 @@ int main(const int argc, char** argv) {
     if (!options.settings.empty()) base::SettingsStore::SetSharedPath(options.settings);
     HostApplication::install(
         std::make_shared<DesktopHost>(base::SettingsStore::Shared(), DesktopHost::thisBuild()));
+    // The desktop host takes both payment channels: its question in the window.
+    g_nAppConfig |= kAppConfigSmsPay | kAppConfigSdkPay;
     if (options.server.empty() && options.room < 0) {
         // The whole start: scripts, constants, remembered account, welcome screen.
         if (!options.web.empty()) SetHallText(g_szHomePage, options.web.c_str());

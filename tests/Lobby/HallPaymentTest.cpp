@@ -6,6 +6,7 @@
 #include "Engine/Button.h"
 #include "Global/ConfirmBuyScene.h"
 #include "Global/Desktop/DesktopHost.h"
+#include "Global/LuaInteractionManager.h"
 #include "Global/QuestionScene.h"
 #include "Hall/Shop/ShopScene.h"
 #include "LobbyFixture.h"
@@ -141,6 +142,32 @@ TEST_F(HallPaymentTest, ArenaJoinRunningMatchAndCountdown) {
     lobby()->onArenaTipsChoice(2);
     ASSERT_TRUE(pumpCalls("continue_match", 1));
     EXPECT_EQ(runningTag(), kTagGameTableScene);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LobbyTest, TheScriptsReachTheHall) {
+    startLobby();
+    LuaInteractionManager& scripts = *LuaInteractionManager::getInstance();
+    ASSERT_EQ(scripts.lobby(), lobby());
+    scripts.rankOperate(3);  // the shop
+    EXPECT_NE(lobby()->shop(), nullptr);
+    lobby()->shop()->removeFromParent();
+    service.ClearCalls();
+    scripts.activityOperate(6, 1);  // the gift bag, behind the waiting cover
+    EXPECT_TRUE(lobby()->hasWaitingCover());
+    ASSERT_TRUE(pumpCalls("get_gift_bag", 1));
+    EXPECT_FALSE(lobby()->hasWaitingCover());
+    HallDataManager::getInstance()->getMyHallInfo().nGiftBagFlag = 4;  // the surprise bag bought
+    scripts.activityOperate(7, 1);
+    EXPECT_EQ(lobbyTip(), LuaInteractionManager::kBoughtSurprise);
+    scripts.rankOperate(1);  // quick start
+    ASSERT_TRUE(pumpCalls("quick_start_game", 1));
+    // The hall gone, the scripts no longer reach it.
+    director().reset();
+    EXPECT_EQ(scripts.lobby(), nullptr);
 }
 
 }  // namespace

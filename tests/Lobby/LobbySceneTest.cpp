@@ -316,6 +316,11 @@ TEST_F(LobbyTest, BackKeyLeavesScreensAloneThenReturnsToLogin) {
     lobby()->findWindow(kWindowMail)->removeFromParent();
     director().keyReleased(engine::Key::Back);
     EXPECT_TRUE(layer()->isGroupPanelShown());  // as the back button
+    tapWidget("btnMenu");
+    director().keyReleased(engine::Key::Back);  // closes the sub-menu first
+    EXPECT_FALSE(widget("subMenu")->isVisible());
+    step(1, 0);
+    EXPECT_EQ(runningTag(), kTagLobbyScene);
     director().keyReleased(engine::Key::Back);
     step(1, 0);
     ASSERT_NE(director().runningScene(), nullptr);
@@ -368,6 +373,26 @@ TEST_F(LobbyTest, GiftBagAnswerNamesThePropsWhileItsScreenIsOpen) {
     ASSERT_TRUE(pumpCalls("diamondbuy", 1));
     EXPECT_EQ(lobbyTip(),
               "恭喜您获得" + GameConstantsData::getInstance()->getPropName(295) + "×1 ");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LobbyTest, LongNicknamesAreCutToTheStrip) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"小明", "小明"},
+        {"kx17981435693240", "kx17981435693240"},  // 16 narrow characters fit
+        {"kx179814356932401", "kx1798143569324…"},
+        {"一二三四五六七八九", "一二三四五六七…"},
+    };
+    startLobby();
+    for (const auto& [name, shown] : cases) {
+        SCOPED_TRACE(name);
+        HallDataManager::getInstance()->getMyHallInfo().strNickName = name;
+        layer()->doUpdateUserNickName();
+        EXPECT_EQ(text("txtNickName"), shown);
+    }
 }
 
 }  // namespace

@@ -155,7 +155,6 @@ std::string LobbyScene::reliefWaitText(const int nSeconds) const {
 }
 
 void LobbyScene::doShowNoGoldTips(const int nKind, const std::string& text) {
-    m_nPendingNoGoldKind = nKind;
     if (nKind == NOGOLD_TOO_RICH) {
         auto dialog =
             QuestionScene::create(kQuestionTitle, kTooRichText, this, &LobbyScene::onTooRichAnswer,
