@@ -1,0 +1,102 @@
+#include "Hall/HallWindow/HallWindow.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+#include "Base/Log.h"
+#include "Engine/Actions.h"
+#include "Engine/LayoutLoader.h"
+#include "Engine/Widget.h"
+#include "Global/AlertLayer.h"
+#include "Global/GameConstantsData.h"
+#include "Global/NoTouchLayerColor.h"
+#include "Global/SceneTags.h"
+#include "Global/SoundMgr.h"
+
+HallWindow::HallWindow() = default;
+
+void HallWindow::onHallWebFailure(const std::string& /*action*/) {
+    showErrorInfo(kNetworkFailed, kErrorAt);
+}
+
+void HallWindow::showWaitingCover() {
+    removeChildByTag(kTagModalCover);
+    auto cover = NoTouchLayerColor::create({0, 0, 0}, kCoverAlpha);
+    cover->setName("WaitingCover");
+    addChild(cover, kCoverZOrder, kTagModalCover);
+    AlertLayer::show(cover.get(), "", ALERT_WAITING);
+    // The timer lives on the cover: a cover taken away never times out.
+    cover->scheduleOnce(kCoverTimer, kCoverTimeoutSeconds, [this](float) {
+        base::Log::Warn("hall screen %s: no answer in time", kind());
+        showErrorInfo(kNetworkFailed, kErrorAt);
+    });
+}
+
+bool HallWindow::removeWaitingCover() {
+    engine::Node* const cover = childByTag(kTagModalCover);
+    if (cover == nullptr) return false;
+    removeChild(cover);
+    return true;
+}
+
+bool HallWindow::hasWaitingCover() const {
+    return childByTag(kTagModalCover) != nullptr;
+}
+
+void HallWindow::showTip(const std::string& text, const engine::Vec2 position,
+                         const float seconds) {
+    if (text.empty()) return;
+    AlertLayer* const alert = AlertLayer::show(this, text, ALERT_SHORT_TIP, position);
+    if (alert == nullptr) return;
+    alert->runAction(
+        engine::act::sequence({engine::act::delay(seconds), engine::act::removeSelf()}));
+}
+
+std::string HallWindow::PropsText(const std::vector<tagPropCell>& props,
+                                  const char* const countFormat) {
+    const GameConstantsData& constants = *GameConstantsData::getInstance();
+    std::string text = "获得";
+    for (const tagPropCell& cell : props) {
+        char count[48];
+        std::snprintf(count, sizeof count, countFormat, cell.nCount);
+        text += constants.getPropName(cell.nPropID) + count;
+    }
+    return text;
+}
+
+std::string HallWindow::Format(const char* const pattern, ...) {
+    char text[512];
+    va_list args;
+    va_start(args, pattern);
+    std::vsnprintf(text, sizeof text, pattern, args);
+    va_end(args);
+    return text;
+}
+
+engine::Node* HallWindow::loadLayout(const char* const file) {
+    engine::NodePtr root = engine::LayoutLoader::loadOrEmpty(file);
+    content()->addChild(root);
+    return root.get();
+}
+
+void HallWindow::playClick() {
+    SoundMgr::getInstance()->doPlayEffect("System/ButtonClick");
+}
+
+bool HallWindow::bindClick(engine::Node* const root, const char* const name,
+                           std::function<void()> handler) {
+    if (root == nullptr) return false;
+    engine::Node* node = root->find(name);
+    if (node == nullptr) node = root->findDeep(name);
+    auto* const widget = dynamic_cast<engine::Widget*>(node);
+    if (widget == nullptr) {
+        base::Log::Warn("hall screen %s: no widget %s", kind(), name);
+        return false;
+    }
+    widget->setTouchEnabled(true);
+    widget->setClickHandler([handler = std::move(handler)](engine::Widget&) {
+        playClick();
+        handler();
+    });
+    return true;
+}

@@ -1,0 +1,81 @@
+#pragma once
+// The base of the hall's feature screens: a sliding modal dialog (EffectLayer)
+// that the hall opens as its child, sends its web requests through the hall
+// (IHallWindowHost) and hears the answers the hall hands back.
+//
+// While a request runs the screen lays its waiting cover: a black layer at
+// alpha 100 under tag -5000 that swallows every touch, with the waiting
+// spinner on it. Every cover ends: the answer takes it away, a failed
+// transfer replaces it with the network message, and an answer that never
+// comes times it out with the same message.
+
+#include <string>
+#include <vector>
+
+#include "Engine/Geometry.h"
+#include "Global/EffectLayer.h"
+#include "Hall/HallRecords.h"
+
+class IHallWindowHost;
+class WebAnswer;
+
+class HallWindow : public EffectLayer {
+public:
+    static constexpr int kCoverAlpha = 100;
+    static constexpr int kCoverZOrder = 500;
+    // Longer than the web client's own time-outs (15 s and 30 s), so that a
+    // failed transfer is reported first.
+    static constexpr float kCoverTimeoutSeconds = 50;
+    static constexpr const char* kCoverTimer = "hallWindowCoverTimeout";
+    static constexpr engine::Vec2 kErrorAt{640, 645};
+    static constexpr float kTipSeconds = 3;
+    static constexpr const char* kNetworkFailed = "无法连接网络，请稍后再试...";
+
+    HallWindow();
+    const char* kind() const override { return "HallWindow"; }
+
+    void setHost(IHallWindowHost* pHost) { m_pHost = pHost; }
+    IHallWindowHost* host() const { return m_pHost; }
+
+    // ---- from the hall
+    // An answer of one of the screen's requests (success or refusal), after
+    // the hall data store has read it; true when the screen used it.
+    virtual bool onHallAnswer(const WebAnswer& /*answer*/) { return false; }
+    // A request failed in transfer or was answered with something unreadable:
+    // the cover goes and the network message shows.
+    virtual void onHallWebFailure(const std::string& action);
+    // The treasure or the VIP state changed.
+    virtual void onHallTreasureChanged() {}
+    // Once a second while the hall counts the arena time down.
+    virtual void onHallArenaTick() {}
+    // Another user's avatar arrived.
+    virtual void onHallAvatar(int /*nUserId*/, const unsigned char* /*pBytes*/, long /*nLength*/) {}
+
+    // ---- waiting cover
+    void showWaitingCover();
+    bool removeWaitingCover();
+    bool hasWaitingCover() const;
+
+    // A short tip on the screen, gone after `seconds`.
+    void showTip(const std::string& text, engine::Vec2 position = kErrorAt,
+                 float seconds = kTipSeconds);
+
+    // "获得" and every prop's name and count (each count written with
+    // `countFormat`, e.g. "X%d "), as the reward messages read.
+    static std::string PropsText(const std::vector<tagPropCell>& props, const char* countFormat);
+    // printf-style formatting into a string.
+    static std::string Format(const char* pattern, ...) __attribute__((format(printf, 1, 2)));
+
+protected:
+    // Loads a layout file into the sliding content; an empty design-size
+    // panel stands in when the file cannot be read.
+    engine::Node* loadLayout(const char* file);
+    // The click sound every hall button plays.
+    static void playClick();
+    // Binds a button (or any widget) below the root by path or deep name to a
+    // handler that first plays the click; false when it is missing.
+    bool bindClick(engine::Node* root, const char* name, std::function<void()> handler);
+
+private:
+    IHallWindowHost* m_pHost = nullptr;
+};

@@ -1,0 +1,18 @@
+#include "Hall/HallWindow/HallWindows.h"
+
+#include "Hall/Mail/MailScene.h"
+#include "Hall/Sign/SignInLayer.h"
+#include "Hall/Task/TaskScene.h"
+
+std::shared_ptr<HallWindow> HallWindows::create(const int nTag, const int /*nMode*/) {
+    switch (nTag) {
+        case kHallWindowSignIn:
+            return SignInLayer::create();
+        case kHallWindowMail:
+            return MailScene::create();
+        case kHallWindowTask:
+            return TaskScene::create();
+        default:
+            return nullptr;
+    }
+}
