@@ -6,6 +6,7 @@
 #include "Base/Log.h"
 #include "Engine/Actions.h"
 #include "Engine/LayoutLoader.h"
+#include "Engine/Sprite.h"
 #include "Engine/Widget.h"
 #include "Global/AlertLayer.h"
 #include "Global/GameConstantsData.h"
@@ -62,6 +63,20 @@ std::string HallWindow::PropsText(const std::vector<tagPropCell>& props,
         text += constants.getPropName(cell.nPropID) + count;
     }
     return text;
+}
+
+void HallWindow::ShowPicture(engine::Node* const node, const engine::TexturePtr& texture,
+                             const float width) {
+    auto* const sprite = dynamic_cast<engine::Sprite*>(node);
+    if (sprite == nullptr || !texture) return;
+    sprite->setTexture(texture);
+    const float own = sprite->size().width;
+    if (width > 0 && own > 0) sprite->setScale(width / own);
+}
+
+std::string HallWindow::CountText(const int64_t count, const int64_t limit) {
+    if (count > limit) return std::to_string(limit) + "+";
+    return std::to_string(count < 0 ? 0 : count);
 }
 
 std::string HallWindow::Format(const char* const pattern, ...) {

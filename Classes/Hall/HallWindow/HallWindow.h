@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Engine/Geometry.h"
+#include "Engine/Texture.h"
 #include "Global/EffectLayer.h"
 #include "Hall/HallRecords.h"
 
@@ -63,6 +64,10 @@ public:
     // "获得" and every prop's name and count (each count written with
     // `countFormat`, e.g. "X%d "), as the reward messages read.
     static std::string PropsText(const std::vector<tagPropCell>& props, const char* countFormat);
+    // Shows a picture on a sprite scaled to a width (0: its own size).
+    static void ShowPicture(engine::Node* sprite, const engine::TexturePtr& texture, float width);
+    // A count as "%lld", or "<limit>+" above the limit.
+    static std::string CountText(int64_t count, int64_t limit);
     // printf-style formatting into a string.
     static std::string Format(const char* pattern, ...) __attribute__((format(printf, 1, 2)));
 

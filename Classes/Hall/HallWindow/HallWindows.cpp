@@ -1,5 +1,6 @@
 #include "Hall/HallWindow/HallWindows.h"
 
+#include "Hall/Lottery/LotteryScene.h"
 #include "Hall/Mail/MailScene.h"
 #include "Hall/Sign/SignInLayer.h"
 #include "Hall/Task/TaskScene.h"
@@ -10,6 +11,8 @@ std::shared_ptr<HallWindow> HallWindows::create(const int nTag, const int /*nMod
             return SignInLayer::create();
         case kHallWindowMail:
             return MailScene::create();
+        case kHallWindowLottery:
+            return LotteryScene::create();
         case kHallWindowTask:
             return TaskScene::create();
         default:
