@@ -1,11 +1,13 @@
 #include "Hall/HallWindow/HallWindows.h"
 
+#include "Hall/Bag/BagScene.h"
+#include "Hall/Exchange/ExchangeShopScene.h"
 #include "Hall/Lottery/LotteryScene.h"
 #include "Hall/Mail/MailScene.h"
 #include "Hall/Sign/SignInLayer.h"
 #include "Hall/Task/TaskScene.h"
 
-std::shared_ptr<HallWindow> HallWindows::create(const int nTag, const int /*nMode*/) {
+std::shared_ptr<HallWindow> HallWindows::create(const int nTag, const int nMode) {
     switch (nTag) {
         case kHallWindowSignIn:
             return SignInLayer::create();
@@ -13,6 +15,13 @@ std::shared_ptr<HallWindow> HallWindows::create(const int nTag, const int /*nMod
             return MailScene::create();
         case kHallWindowLottery:
             return LotteryScene::create();
+        case kHallWindowBag:
+            return BagScene::create();
+        case kHallWindowExchange: {
+            auto shop = ExchangeShopScene::create();
+            shop->setShowType(nMode);
+            return shop;
+        }
         case kHallWindowTask:
             return TaskScene::create();
         default:
