@@ -8,6 +8,7 @@
 #include "Engine/Text.h"
 #include "Global/AppGlobals.h"
 #include "Global/GamePayment.h"
+#include "Hall/HallDataManager.h"
 
 namespace {
 
@@ -70,7 +71,7 @@ void ConfirmBuyScene::setDiamondSource(std::function<long long()> source) {
 
 long long ConfirmBuyScene::treasureDiamonds() {
     const auto& source = DiamondSource();
-    return source ? source() : 0;
+    return source ? source() : HallDataManager::getInstance()->getMyTreasure().lDiamond;
 }
 
 int ConfirmBuyScene::payTag() const {

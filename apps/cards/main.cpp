@@ -326,14 +326,7 @@ int main(int argc, char** argv) {
         .ExitCodes({{0, "done: the play is valid, beats the turn, or a play was found"},
                     {1, "the play is not valid, does not beat the turn, or the hand must pass"},
                     {2, "bad arguments or cards"}});
-    switch (t.line.Parse(argc, argv)) {
-        case base::CommandLine::Outcome::Done:
-            return 0;
-        case base::CommandLine::Outcome::Refused:
-            return base::CommandLine::kExitUsage;
-        case base::CommandLine::Outcome::Run:
-            break;
-    }
+    if (int nExit = 0; !t.line.Read(argc, argv, nExit)) return nExit;
     if (argc == 1) {
         Demo();
         return 0;

@@ -5,11 +5,14 @@
 #include <utility>
 #include <vector>
 
+#include "Base/CommandLine.h"
+
 namespace desktop {
 
 struct DesktopOptions {
     static constexpr int kDefaultFrames = 3;
     static constexpr int kMaxFrames = 100000;
+    static constexpr int kExitNoDisplay = 3;
 
     std::string screenshot;  // write the last frame to this PNG and exit
     int frames = kDefaultFrames;
@@ -24,11 +27,11 @@ struct DesktopOptions {
     std::string server;                  // --server HOST:PORT
     long user = 1;                       // user id for --server
     std::string settings;                // settings file (default: zevad-settings.txt here)
-    bool help = false;
+    std::string web;                     // --web URL: the web root
 
-    // False with a message in error for a bad command line.
-    static bool parse(int argc, const char* const* argv, DesktopOptions& out, std::string& error);
-    static const char* usage();
+    // Reads the command line; prints the help, the version or why an argument is refused.
+    // False with the exit code when the program is not to run.
+    static bool parse(int argc, const char* const* argv, DesktopOptions& out, int& exitCode);
 };
 
 }  // namespace desktop

@@ -5,6 +5,7 @@
 #include "Engine/Text.h"
 #include "Global/ConfirmBuyScene.h"
 #include "Global/SceneTags.h"
+#include "Hall/HallDataManager.h"
 
 namespace {
 
@@ -226,6 +227,19 @@ TEST_F(PaymentTest, ConfirmationButtonsAnswerOnce) {
     EXPECT_TRUE(answers.empty());
     step(0.6f, 2);
     EXPECT_EQ(info->parent(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PaymentTest, DiamondsComeFromTheHallTreasure) {
+    ConfirmBuyScene::setDiamondSource(nullptr);
+    TreasureInfo& treasure = HallDataManager::getInstance()->getMyTreasure();
+    const TreasureInfo saved = treasure;
+    treasure.lDiamond = 5'000'000'000LL;  // beyond 32 bits
+    EXPECT_EQ(ConfirmBuyScene::treasureDiamonds(), 5'000'000'000LL);
+    treasure = saved;
 }
 
 }  // namespace
