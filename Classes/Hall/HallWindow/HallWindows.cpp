@@ -1,5 +1,7 @@
 #include "Hall/HallWindow/HallWindows.h"
 
+#include "Hall/Arena/ArenaEnterTipsScene.h"
+#include "Hall/Arena/ArenaEntranceLayer.h"
 #include "Hall/Bag/BagScene.h"
 #include "Hall/Exchange/ExchangeShopScene.h"
 #include "Hall/Lottery/LotteryScene.h"
@@ -27,4 +29,14 @@ std::shared_ptr<HallWindow> HallWindows::create(const int nTag, const int nMode)
         default:
             return nullptr;
     }
+}
+
+std::shared_ptr<ArenaEntranceLayer> HallWindows::createArenaEntrance(const int nMatchID) {
+    return ArenaEntranceLayer::createLayer(nMatchID);
+}
+
+std::shared_ptr<ArenaEnterTipsScene> HallWindows::createArenaTips(std::function<void(int)> choice) {
+    auto tip = ArenaEnterTipsScene::create();
+    tip->setCallback(std::move(choice));
+    return tip;
 }

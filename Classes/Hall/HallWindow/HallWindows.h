@@ -2,8 +2,11 @@
 // The hall's feature screens by their tags: the one place that builds each
 // of them for the hall that opens it. Tags are those of the lobby's children.
 
+#include <functional>
 #include <memory>
 
+class ArenaEnterTipsScene;
+class ArenaEntranceLayer;
 class HallWindow;
 
 enum HallWindowTag : int {
@@ -34,4 +37,10 @@ public:
     // not one of these screens. Mode chooses the page of the screens that
     // have two.
     static std::shared_ptr<HallWindow> create(int nTag, int nMode = 0);
+    // The arena entrance of a match (named kArenaEntranceName); null when it
+    // cannot be built.
+    static std::shared_ptr<ArenaEntranceLayer> createArenaEntrance(int nMatchID);
+    // The running-match tip (named kArenaEnterTipsName); the choice (1 give
+    // up, 2 continue) goes to the callback.
+    static std::shared_ptr<ArenaEnterTipsScene> createArenaTips(std::function<void(int)> choice);
 };
