@@ -44,9 +44,9 @@ void BagScene::onShowFinished() {
 void BagScene::updateTreasure() {
     const TreasureInfo& treasure = HallDataManager::getInstance()->getMyTreasure();
     if (auto* const gold = m_pRoot->find<engine::Text>("bgMoney/txtCoin"))
-        gold->setText(std::to_string(treasure.lGold));
+        gold->setText(CountText(treasure.lGold, INT64_MAX));
     if (auto* const diamonds = m_pRoot->find<engine::Text>("bgMoney/txtDiamond"))
-        diamonds->setText(std::to_string(treasure.lDiamond));
+        diamonds->setText(CountText(treasure.lDiamond, INT64_MAX));
 }
 
 void BagScene::initGoods() {

@@ -105,9 +105,9 @@ engine::PageView* ExchangeShopScene::currentPanel() const {
 void ExchangeShopScene::initTreasure() {
     const TreasureInfo& treasure = HallDataManager::getInstance()->getMyTreasure();
     if (auto* const eggs = m_pRoot->find<engine::Text>("topBar/bgInfo/txtEgg"))
-        eggs->setText(std::to_string(treasure.lColorEgg));
+        eggs->setText(CountText(treasure.lColorEgg, INT64_MAX));
     if (auto* const tickets = m_pRoot->find<engine::Text>("topBar/bgInfo/txtPhone"))
-        tickets->setText(std::to_string(treasure.lCostTicket));
+        tickets->setText(CountText(treasure.lCostTicket, INT64_MAX));
 }
 
 void ExchangeShopScene::onHallTreasureChanged() {

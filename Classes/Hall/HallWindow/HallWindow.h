@@ -66,7 +66,7 @@ public:
     static std::string PropsText(const std::vector<tagPropCell>& props, const char* countFormat);
     // Shows a picture on a sprite scaled to a width (0: its own size).
     static void ShowPicture(engine::Node* sprite, const engine::TexturePtr& texture, float width);
-    // A count as "%lld", or "<limit>+" above the limit.
+    // A count as "%lld" (never below 0), or "<limit>+" above the limit.
     static std::string CountText(int64_t count, int64_t limit);
     // printf-style formatting into a string.
     static std::string Format(const char* pattern, ...) __attribute__((format(printf, 1, 2)));
