@@ -5,6 +5,7 @@
 #include "Engine/Text.h"
 #include "Engine/TextField.h"
 #include "Global/SoundMgr.h"
+#include "Hall/HallWindow/HallTexts.h"
 
 std::shared_ptr<ExchangeInputScene> ExchangeInputScene::create() {
     auto dialog = std::make_shared<ExchangeInputScene>();
@@ -42,17 +43,10 @@ void ExchangeInputScene::setPropData(const ExchangePropInfo& offer) {
     }
 }
 
-std::string ExchangeInputScene::Trim(const std::string& text) {
-    const size_t first = text.find_first_not_of(' ');
-    if (first == std::string::npos) return {};
-    const size_t last = text.find_last_not_of(' ');
-    return text.substr(first, last - first + 1);
-}
-
 void ExchangeInputScene::confirm() {
     if (isHiding()) return;
-    const std::string phone = Trim(m_pMobile != nullptr ? m_pMobile->text() : "");
-    const std::string second = Trim(m_pAddress != nullptr ? m_pAddress->text() : "");
+    const std::string phone = HallTexts::Trim(m_pMobile != nullptr ? m_pMobile->text() : "");
+    const std::string second = HallTexts::Trim(m_pAddress != nullptr ? m_pAddress->text() : "");
     if (phone.empty()) {
         showErrorInfo(kNoPhone, kTipAt);
         return;

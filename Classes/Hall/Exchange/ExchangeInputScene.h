@@ -44,8 +44,6 @@ public:
     engine::TextField* addressInput() const { return m_pAddress; }
     engine::Node* root() const { return m_pRoot; }
 
-    static std::string Trim(const std::string& text);
-
 private:
     engine::Node* m_pRoot = nullptr;
     engine::TextField* m_pMobile = nullptr;

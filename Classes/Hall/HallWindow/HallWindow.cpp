@@ -44,13 +44,27 @@ bool HallWindow::hasWaitingCover() const {
     return childByTag(kTagModalCover) != nullptr;
 }
 
-void HallWindow::showTip(const std::string& text, const engine::Vec2 position,
-                         const float seconds) {
+namespace {
+
+void TipOn(engine::Node* const board, const std::string& text, const engine::Vec2 position,
+           const float seconds) {
     if (text.empty()) return;
-    AlertLayer* const alert = AlertLayer::show(this, text, ALERT_SHORT_TIP, position);
+    AlertLayer* const alert = AlertLayer::show(board, text, ALERT_SHORT_TIP, position);
     if (alert == nullptr) return;
     alert->runAction(
         engine::act::sequence({engine::act::delay(seconds), engine::act::removeSelf()}));
+}
+
+}  // namespace
+
+void HallWindow::showTip(const std::string& text, const engine::Vec2 position,
+                         const float seconds) {
+    TipOn(this, text, position, seconds);
+}
+
+void HallWindow::showHallTip(const std::string& text, const engine::Vec2 position,
+                             const float seconds) {
+    TipOn(parent() != nullptr ? parent() : this, text, position, seconds);
 }
 
 std::string HallWindow::PropsText(const std::vector<tagPropCell>& props,

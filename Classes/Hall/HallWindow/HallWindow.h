@@ -61,6 +61,10 @@ public:
     void showTip(const std::string& text, engine::Vec2 position = kErrorAt,
                  float seconds = kTipSeconds);
 
+    // The same on the hall below, for a message that outlives the screen.
+    void showHallTip(const std::string& text, engine::Vec2 position = kErrorAt,
+                     float seconds = kTipSeconds);
+
     // "获得" and every prop's name and count (each count written with
     // `countFormat`, e.g. "X%d "), as the reward messages read.
     static std::string PropsText(const std::vector<tagPropCell>& props, const char* countFormat);

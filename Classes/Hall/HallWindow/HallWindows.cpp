@@ -4,8 +4,16 @@
 #include "Hall/Arena/ArenaEntranceLayer.h"
 #include "Hall/Bag/BagScene.h"
 #include "Hall/Exchange/ExchangeShopScene.h"
+#include "Hall/Friends/FriendLayer.h"
+#include "Hall/Guide/GuideLayer.h"
+#include "Hall/Help/HelpLayer.h"
+#include "Hall/Info/ChangeAvatarLayer.h"
+#include "Hall/Info/UserInfoLayer.h"
 #include "Hall/Lottery/LotteryScene.h"
 #include "Hall/Mail/MailScene.h"
+#include "Hall/Menu/SubMenuLayer.h"
+#include "Hall/Notice/NoticeLayer.h"
+#include "Hall/Settings/GameSettingsLayer.h"
 #include "Hall/Sign/SignInLayer.h"
 #include "Hall/Task/TaskScene.h"
 
@@ -26,6 +34,22 @@ std::shared_ptr<HallWindow> HallWindows::create(const int nTag, const int nMode)
         }
         case kHallWindowTask:
             return TaskScene::create();
+        case kHallWindowUserInfo:
+            return UserInfoLayer::create();
+        case kHallWindowChangeAvatar:
+            return ChangeAvatarLayer::create();
+        case kHallWindowFriend:
+            return FriendLayer::create();
+        case kHallWindowNotice:
+            return NoticeLayer::create(nMode);
+        case kHallWindowHelp:
+            return HelpLayer::create(nMode);
+        case kHallWindowGuide:
+            return GuideLayer::create();
+        case kHallWindowSubMenu:
+            return SubMenuLayer::create();
+        case kHallWindowSettings:
+            return GameSettingsLayer::create();
         default:
             return nullptr;
     }
