@@ -556,6 +556,28 @@ bool DrawFeatures(Fonts& fonts, const fs::path& out) {
         ok &= Button(f / ("btnTab" + n), 170, 52, Rgba{180, 110, 50, 255}, pressed);
         ok &= HelpButton(fonts, f / ("btnHelp" + n), pressed);
     }
+    {
+        Canvas frame(170, 170);
+        frame.strokeRoundRect(2, 2, 166, 166, 24, 6, Rgba{255, 190, 40, 255});
+        ok &= Save(frame, f / "sprSelectFrame.png");
+    }
+    ok &= Cell(f / "sprFieldBg.png", 40, 40, kWhite, Rgba{200, 160, 110, 255});
+    ok &= Cell(f / "sprRowSelected.png", 32, 32, Rgba{255, 226, 150, 160}, Rgba{236, 150, 40, 255});
+    const fs::path set = out / "res/Hall/setting";
+    ok &= Cell(set / "sprSliderTrack.png", 400, 20, Rgba{120, 90, 60, 255}, kDarkBrown);
+    {
+        Canvas fill(396, 16);
+        fill.fillRoundRect(0, 0, 396, 16, 8, Rgba{250, 170, 40, 255});
+        fill.fillRoundRect(3, 2, 390, 5, 2, Rgba{255, 220, 130, 255});
+        ok &= Save(fill, set / "sprSliderFill.png");
+    }
+    {
+        Canvas thumb(44, 44);
+        thumb.fillCircle(22, 22, 21, kDarkBrown);
+        thumb.fillCircle(22, 22, 17, Rgba{255, 236, 190, 255});
+        thumb.fillCircle(22, 22, 8, kOrange);
+        ok &= Save(thumb, set / "sprSliderThumb.png");
+    }
     ok &= Coin(f / "sprCoin.png", 36);
     ok &= Diamond(f / "sprDiamond.png", 36);
     ok &= DrawProps(fonts, out);

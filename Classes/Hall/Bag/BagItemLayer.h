@@ -14,7 +14,7 @@ class BagItemLayer : public engine::Node {
 public:
     enum : int { ACTION_USE = 1, ACTION_DISCARD = 2 };
     static constexpr const char* kLayout = "layout/BagItemLayer.json";
-    static constexpr engine::Size kSize{340, 280};
+    static constexpr engine::Size kSize{330, 245};
     static constexpr float kDescriptionFontSize = 16;
 
     using Callback = std::function<void(BagItemLayer& card, int nAction)>;

@@ -13,7 +13,7 @@
 class ExchangeItemLayer : public engine::Node {
 public:
     static constexpr const char* kLayout = "layout/ExchangeItemLayer.json";
-    static constexpr engine::Size kSize{340, 280};
+    static constexpr engine::Size kSize{330, 245};
     static constexpr int kNeedColorEgg = 261;
     static constexpr int kNeedPhoneTicket = 260;
     static constexpr const char* kBadgeHot = "res/Hall/exchange/exchangeIcon1.png";
