@@ -194,16 +194,6 @@ bool Icon(Fonts& fonts, const fs::path& path, const Rgba color, const std::strin
     return Save(c, path);
 }
 
-bool GoldPile(const fs::path& path, const int coins) {
-    Canvas c(100, 100);
-    for (int i = 0; i < coins; ++i) {
-        const float x = 30 + (i % 3) * 20.0f, y = 72 - (i / 3) * 16.0f - (i % 2) * 4.0f;
-        Ellipse(c, x, y, 20, 12, Rgba{170, 110, 10, 255});
-        Ellipse(c, x, y - 2, 17, 9, kGold);
-    }
-    return Save(c, path);
-}
-
 bool Egg(const fs::path& path) {
     Canvas c(100, 100);
     Ellipse(c, 50, 54, 32, 40, Rgba{200, 60, 120, 255});
@@ -227,19 +217,9 @@ bool Goods(Fonts& fonts, const fs::path& path, const Rgba color, const std::stri
 bool DrawProps(Fonts& fonts, const fs::path& out) {
     const fs::path p = out / "propIcon";
     bool ok = true;
-    ok &= GoldPile(p / "sprGoodsIcon02.png", 3);
-    ok &= GoldPile(p / "sprGoodsIcon03.png", 6);
-    ok &= Icon(fonts, p / "sprGoodsIcon04.png", Rgba{214, 150, 30, 255}, "金", "金币袋");
     ok &= Icon(fonts, p / "sprGoodsIcon05.png", Rgba{220, 70, 60, 255}, "体", "体力");
-    ok &= Icon(fonts, p / "sprGoodsIcon11.png", Rgba{80, 150, 90, 255}, "免", "免赔卡");
-    ok &= Icon(fonts, p / "sprGoodsIcon12.png", Rgba{200, 90, 40, 255}, "×2", "翻倍卡");
-    ok &= Icon(fonts, p / "sprGoodsIcon13.png", Rgba{200, 70, 110, 255}, "×4", "翻倍卡");
-    ok &= Icon(fonts, p / "sprGoodsIcon14.png", Rgba{140, 60, 170, 255}, "×8", "翻倍卡");
-    ok &= Icon(fonts, p / "sprGoodsIcon15.png", Rgba{40, 120, 190, 255}, "记", "记牌器");
     ok &= Icon(fonts, p / "sprGoodsIcon16.png", Rgba{30, 90, 160, 255}, "周", "记牌器");
     ok &= Icon(fonts, p / "sprGoodsIcon17.png", Rgba{50, 120, 70, 255}, "月", "免赔卡");
-    ok &= Icon(fonts, p / "sprGoodsIcon18.png", Rgba{230, 120, 40, 255}, "券", "话费券");
-    ok &= Icon(fonts, p / "sprGoodsIcon19.png", Rgba{190, 60, 60, 255}, "喇", "喇叭");
     ok &= Icon(fonts, p / "sprGoodsIcon20.png", Rgba{90, 100, 180, 255}, "名", "改名卡");
     ok &= Egg(out / "res/Activity/activity/menuIcon3.png");
     const fs::path e = out / "res/Hall/exchange";
@@ -503,17 +483,6 @@ bool DrawExchangeGuide(Fonts& fonts, const fs::path& out) {
         c.fillRoundRect(4, 4, 172, 52, 13, Rgba{255, 236, 180, 255});
         ok &= Save(c, out / "res/public/sprCommonDlgBottom1.png");
     }
-    for (const bool current : {false, true}) {
-        Canvas c(40, 24);
-        c.fillCircle(20, 12, current ? 9 : 7,
-                     current ? Rgba{255, 200, 60, 255} : Rgba{160, 140, 120, 200});
-        ok &=
-            Save(c, out / (current ? "res/public/selectPage2.png" : "res/public/selectPage1.png"));
-    }
-    // The falling coin: seven frames of one turn.
-    for (int i = 0; i < 7; ++i)
-        ok &= Coin(out / ("res/public/Ani-CoinFalling/" + std::to_string(i) + ".png"), 48,
-                   std::fabs(std::cos(i * kPi / 7)));
     const fs::path g = out / "res/Guide";
     const std::pair<const char*, const char*> tips[] = {
         {"sprGuideTips3.png", "点击这里，用彩蛋兑换心仪的奖品！"},

@@ -8,7 +8,7 @@
 #include "Hall/Guide/GuideLayer.h"
 #include "Hall/Help/HelpLayer.h"
 #include "Hall/Menu/SubMenuLayer.h"
-#include "Hall/Notice/NoticeLayer.h"
+#include "Hall/Notice/NoticeScene.h"
 #include "Hall/Settings/GameSettingsLayer.h"
 #include "Hall/Settings/VolumeSlider.h"
 
@@ -40,7 +40,7 @@ TEST_F(MenuSettingsTest, MenuOpensEachScreenAndCloses) {
         Tap(menu->root()->findDeep(c.button));
         engine::Node* const opened = host->childByTag(c.tag);
         ASSERT_NE(opened, nullptr) << c.button;
-        if (auto* notice = dynamic_cast<NoticeLayer*>(opened)) {
+        if (auto* notice = dynamic_cast<NoticeScene*>(opened)) {
             EXPECT_EQ(notice->mode(), c.mode);
         }
         if (auto* help = dynamic_cast<HelpLayer*>(opened)) {

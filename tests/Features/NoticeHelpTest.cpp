@@ -8,7 +8,7 @@
 #include "Engine/TextField.h"
 #include "FeatureFixture.h"
 #include "Hall/Help/HelpLayer.h"
-#include "Hall/Notice/NoticeLayer.h"
+#include "Hall/Notice/NoticeScene.h"
 
 namespace {
 
@@ -24,18 +24,20 @@ TEST_F(NoticeHelpTest, NoticesLeaveOutTheEndedAndTheNotYetBegun) {
     notices.push_back({"已结束", kNow - 100, kNow - 1, 1, 0, 0});
     notices.push_back({"未开始", kNow + 100, 0, 1, 0, 0});
     notices.push_back({"进行中", kNow - 100, kNow + 3600, 1, 0, 0});
-    auto* const page = Open<NoticeLayer>(kHallWindowNotice, NoticeLayer::MODE_NOTICES);
+    service.Hold("get_notice");
+    auto* const page = Open<NoticeScene>(kHallWindowNotice, NoticeScene::MODE_NOTICES);
     ASSERT_NE(page, nullptr);
     ASSERT_EQ(page->noticeList()->itemCount(), 1u);
     EXPECT_EQ(RowText(page->noticeList()->item(0)), "进行中");
     // The service's notice text arrives and joins them.
+    service.Release();
     ASSERT_TRUE(Until([&] { return page->noticeList()->itemCount() == 2; }));
     EXPECT_EQ(RowText(page->noticeList()->item(0)), "今日维护时间 02:00");
     EXPECT_EQ(CallCount("get_notice"), 1u);
 }
 
 TEST_F(NoticeHelpTest, RedeemCodeGoesThroughTheExchangeAction) {
-    auto* const page = Open<NoticeLayer>(kHallWindowNotice, NoticeLayer::MODE_REDEEM);
+    auto* const page = Open<NoticeScene>(kHallWindowNotice, NoticeScene::MODE_REDEEM);
     ASSERT_NE(page, nullptr);
     EXPECT_FALSE(Shown(page->root(), "noticePanel"));
     EXPECT_EQ(CallCount("get_notice"), 0u);
@@ -43,7 +45,7 @@ TEST_F(NoticeHelpTest, RedeemCodeGoesThroughTheExchangeAction) {
     for (const char* bad : {"", "ab1", "abc 123", "码码码码", "x&y=1"}) {
         field->setText(bad);
         page->redeem();
-        EXPECT_EQ(TipOn(page), NoticeLayer::kBadCode) << bad;
+        EXPECT_EQ(TipOn(page), NoticeScene::kBadCode) << bad;
     }
     service.SetAnswer("doExchangeActivationCode",
                       R"({"action":"doExchangeActivationCode","result":0,"info":"兑换码已使用"})");

@@ -9,10 +9,11 @@
 #include "Engine/Sprite.h"
 #include "Engine/Widget.h"
 #include "Global/AlertLayer.h"
+#include "Global/CoinFallingLayer.h"
 #include "Global/GameConstantsData.h"
-#include "Global/NoTouchLayerColor.h"
 #include "Global/SceneTags.h"
 #include "Global/SoundMgr.h"
+#include "Hall/Lobby/WaitingCover.h"
 
 HallWindow::HallWindow() = default;
 
@@ -21,27 +22,18 @@ void HallWindow::onHallWebFailure(const std::string& /*action*/) {
 }
 
 void HallWindow::showWaitingCover() {
-    removeChildByTag(kTagModalCover);
-    auto cover = NoTouchLayerColor::create({0, 0, 0}, kCoverAlpha);
-    cover->setName("WaitingCover");
-    addChild(cover, kCoverZOrder, kTagModalCover);
-    AlertLayer::show(cover.get(), "", ALERT_WAITING);
-    // The timer lives on the cover: a cover taken away never times out.
-    cover->scheduleOnce(kCoverTimer, kCoverTimeoutSeconds, [this](float) {
+    WaitingCover::add(this, [this] {
         base::Log::Warn("hall screen %s: no answer in time", kind());
         showErrorInfo(kNetworkFailed, kErrorAt);
     });
 }
 
 bool HallWindow::removeWaitingCover() {
-    engine::Node* const cover = childByTag(kTagModalCover);
-    if (cover == nullptr) return false;
-    removeChild(cover);
-    return true;
+    return WaitingCover::remove(this);
 }
 
 bool HallWindow::hasWaitingCover() const {
-    return childByTag(kTagModalCover) != nullptr;
+    return WaitingCover::isShown(this);
 }
 
 namespace {
@@ -60,6 +52,10 @@ void TipOn(engine::Node* const board, const std::string& text, const engine::Vec
 void HallWindow::showTip(const std::string& text, const engine::Vec2 position,
                          const float seconds) {
     TipOn(this, text, position, seconds);
+}
+
+void HallWindow::showCoinShower(std::function<void()> done) {
+    addChild(CoinFallingLayer::create(this, std::move(done)), kCoverZOrder + 10);
 }
 
 void HallWindow::showHallTip(const std::string& text, const engine::Vec2 position,

@@ -3,12 +3,13 @@
 // that the hall opens as its child, sends its web requests through the hall
 // (IHallWindowHost) and hears the answers the hall hands back.
 //
-// While a request runs the screen lays its waiting cover: a black layer at
-// alpha 100 under tag -5000 that swallows every touch, with the waiting
-// spinner on it. Every cover ends: the answer takes it away, a failed
-// transfer replaces it with the network message, and an answer that never
-// comes times it out with the same message.
+// While a request runs the screen lays the hall's waiting cover (black at
+// alpha 100 under tag -5000, swallowing every touch, with the spinner).
+// Every cover ends: the answer takes it away, a failed transfer replaces it
+// with the network message, and an answer that never comes times it out
+// with the same message.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,11 +24,8 @@ class WebAnswer;
 class HallWindow : public EffectLayer {
 public:
     static constexpr int kCoverAlpha = 100;
+    // Above everything a screen shows but its own question dialogs.
     static constexpr int kCoverZOrder = 500;
-    // Longer than the web client's own time-outs (15 s and 30 s), so that a
-    // failed transfer is reported first.
-    static constexpr float kCoverTimeoutSeconds = 50;
-    static constexpr const char* kCoverTimer = "hallWindowCoverTimeout";
     static constexpr engine::Vec2 kErrorAt{640, 645};
     static constexpr float kTipSeconds = 3;
     static constexpr const char* kNetworkFailed = "无法连接网络，请稍后再试...";
@@ -60,6 +58,9 @@ public:
     // A short tip on the screen, gone after `seconds`.
     void showTip(const std::string& text, engine::Vec2 position = kErrorAt,
                  float seconds = kTipSeconds);
+
+    // The coin shower over the screen; `done` runs when it ends.
+    void showCoinShower(std::function<void()> done = {});
 
     // The same on the hall below, for a message that outlives the screen.
     void showHallTip(const std::string& text, engine::Vec2 position = kErrorAt,

@@ -12,7 +12,7 @@
 #include "Hall/Lottery/LotteryScene.h"
 #include "Hall/Mail/MailScene.h"
 #include "Hall/Menu/SubMenuLayer.h"
-#include "Hall/Notice/NoticeLayer.h"
+#include "Hall/Notice/NoticeScene.h"
 #include "Hall/Settings/GameSettingsLayer.h"
 #include "Hall/Sign/SignInLayer.h"
 #include "Hall/Task/TaskScene.h"
@@ -41,7 +41,7 @@ std::shared_ptr<HallWindow> HallWindows::create(const int nTag, const int nMode)
         case kHallWindowFriend:
             return FriendLayer::create();
         case kHallWindowNotice:
-            return NoticeLayer::create(nMode);
+            return NoticeScene::create(nMode);
         case kHallWindowHelp:
             return HelpLayer::create(nMode);
         case kHallWindowGuide:

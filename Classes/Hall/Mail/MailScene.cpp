@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "Engine/ListView.h"
-#include "Global/CoinFallingLayer.h"
 #include "Global/JUtility.h"
 #include "Global/SoundMgr.h"
 #include "Hall/HallDataManager.h"
@@ -191,7 +190,7 @@ void MailScene::getMailAttach(const int nMailID, const std::vector<tagPropCell>&
                           });
     if (gold) {
         SoundMgr::getInstance()->doPlayEffect(kGoldSound);
-        CoinFallingLayer::show(this);
+        showCoinShower();
     }
     // The service keeps the treasure: the hall asks for it again.
     if (treasure && host() != nullptr) host()->sendGetTreasureMsg();

@@ -6,7 +6,6 @@
 #include "Engine/Button.h"
 #include "Engine/Text.h"
 #include "Global/AlertLayer.h"
-#include "Global/CoinFallingLayer.h"
 #include "Global/GameConstantsData.h"
 #include "Global/JUtility.h"
 #include "Global/QuestionScene.h"
@@ -175,5 +174,5 @@ void SignInLayer::onSignInAnswer(const WebAnswer& answer) {
             engine::act::sequence({engine::act::delay(kTipSeconds), engine::act::removeSelf()}));
     SoundMgr::getInstance()->doPlayEffect(kGoldSound);
     if (host() != nullptr) host()->doUpdateUserGold();
-    CoinFallingLayer::show(this, [this] { doHideCurrentLayerAction(); });
+    showCoinShower([this] { doHideCurrentLayerAction(); });
 }

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "Engine/ListView.h"
-#include "Global/CoinFallingLayer.h"
 #include "Hall/HallDataManager.h"
 #include "Hall/HallWindow/IHallWindowHost.h"
 #include "Hall/Task/TaskItemLayer.h"
@@ -103,7 +102,7 @@ void TaskScene::showTaskPrise(const std::vector<tagPropCell>& props) {
     const bool gold = std::any_of(props.begin(), props.end(), [](const tagPropCell& cell) {
         return cell.nPropID == kPropGold;
     });
-    if (gold) CoinFallingLayer::show(this);
+    if (gold) showCoinShower();
 }
 
 bool TaskScene::hasFinishedTask() const {

@@ -1,4 +1,4 @@
-#include "Hall/Notice/NoticeLayer.h"
+#include "Hall/Notice/NoticeScene.h"
 
 #include <algorithm>
 #include <cctype>
@@ -35,20 +35,20 @@ engine::NodePtr NoticeRow(const std::string& text, const int64_t end) {
     auto label = engine::Label::create(text, kNoticeFontSize);
     label->setColor(kNoticeColor);
     label->setWrap(true);
-    label->setBox({NoticeLayer::kNoticeWidth, 0});
+    label->setBox({NoticeScene::kNoticeWidth, 0});
     label->setAlign(engine::HAlign::Left);
     label->setAnchor({0, 1});
     auto row = engine::Node::create();
     const float dateHeight = end > 0 ? kDateFontSize + 6 : 0;
     const float height = label->size().height + dateHeight + kRowPadding;
-    row->setSize({NoticeLayer::kNoticeWidth, height});
+    row->setSize({NoticeScene::kNoticeWidth, height});
     label->setPosition(0, height - kRowPadding / 2);
     row->addChild(label);
     if (end > 0) {
         auto date = engine::Label::create(EndDate(end), kDateFontSize);
         date->setColor(kDateColor);
         date->setAnchor({1, 0});
-        date->setPosition(NoticeLayer::kNoticeWidth, kRowPadding / 2);
+        date->setPosition(NoticeScene::kNoticeWidth, kRowPadding / 2);
         row->addChild(date);
     }
     return row;
@@ -56,14 +56,14 @@ engine::NodePtr NoticeRow(const std::string& text, const int64_t end) {
 
 }  // namespace
 
-std::shared_ptr<NoticeLayer> NoticeLayer::create(const int nMode) {
-    auto layer = std::make_shared<NoticeLayer>();
+std::shared_ptr<NoticeScene> NoticeScene::create(const int nMode) {
+    auto layer = std::make_shared<NoticeScene>();
     layer->setMode(nMode);
     layer->doShowCurrentLayerAction();
     return layer;
 }
 
-NoticeLayer::NoticeLayer() {
+NoticeScene::NoticeScene() {
     setDim(kCoverAlpha);
     m_pRoot = loadLayout(kLayout);
     m_pList = m_pRoot->findDeep<engine::ListView>("noticeList");
@@ -74,18 +74,18 @@ NoticeLayer::NoticeLayer() {
     refreshNotices();
 }
 
-void NoticeLayer::onShowFinished() {
+void NoticeScene::onShowFinished() {
     m_bShown = true;
     askNotices();
 }
 
-void NoticeLayer::askNotices() {
+void NoticeScene::askNotices() {
     if (m_nMode != MODE_NOTICES || !m_bShown || m_bNoticesAsked || host() == nullptr) return;
     m_bNoticesAsked = true;
     host()->sendGetBroadcastMsg();
 }
 
-void NoticeLayer::setMode(const int nMode) {
+void NoticeScene::setMode(const int nMode) {
     m_nMode = nMode == MODE_REDEEM ? MODE_REDEEM : MODE_NOTICES;
     if (engine::Node* const notices = m_pRoot->findDeep("noticePanel"))
         notices->setVisible(m_nMode == MODE_NOTICES);
@@ -97,7 +97,7 @@ void NoticeLayer::setMode(const int nMode) {
     askNotices();
 }
 
-void NoticeLayer::refreshNotices() {
+void NoticeScene::refreshNotices() {
     if (m_pList == nullptr) return;
     m_pList->removeAllItems();
     HallDataManager& store = *HallDataManager::getInstance();
@@ -114,14 +114,14 @@ void NoticeLayer::refreshNotices() {
         none->setVisible(m_pList->itemCount() == 0);
 }
 
-bool NoticeLayer::IsRedeemCode(const std::string& code) {
+bool NoticeScene::IsRedeemCode(const std::string& code) {
     return code.size() >= kMinCodeChars && code.size() <= kMaxCodeChars &&
            std::all_of(code.begin(), code.end(), [](const char c) {
                return std::isalnum(static_cast<unsigned char>(c)) != 0;
            });
 }
 
-void NoticeLayer::redeem() {
+void NoticeScene::redeem() {
     if (host() == nullptr || hasWaitingCover()) return;
     auto* const input = m_pRoot->findDeep<engine::TextField>("editCode");
     const std::string code = HallTexts::Trim(input != nullptr ? input->text() : "");
@@ -130,7 +130,7 @@ void NoticeLayer::redeem() {
     host()->sendExchangdeCodeMsg(code);
 }
 
-bool NoticeLayer::onHallAnswer(const WebAnswer& answer) {
+bool NoticeScene::onHallAnswer(const WebAnswer& answer) {
     const std::string& action = answer.action();
     if (action == "get_notice" || action == "getnote") {
         refreshNotices();

@@ -15,9 +15,9 @@ namespace engine {
 class ListView;
 }
 
-class NoticeLayer : public HallWindow {
+class NoticeScene : public HallWindow {
 public:
-    static constexpr const char* kLayout = "layout/NoticeLayer.json";
+    static constexpr const char* kLayout = "layout/NoticeScene.json";
     enum : int { MODE_NOTICES = 1, MODE_REDEEM = 2 };
     static constexpr size_t kMinCodeChars = 4;
     static constexpr size_t kMaxCodeChars = 32;
@@ -25,9 +25,9 @@ public:
     static constexpr const char* kRedeemed = "兑换成功!";
     static constexpr float kNoticeWidth = 900;
 
-    static std::shared_ptr<NoticeLayer> create(int nMode);
-    NoticeLayer();
-    const char* kind() const override { return "NoticeLayer"; }
+    static std::shared_ptr<NoticeScene> create(int nMode);
+    NoticeScene();
+    const char* kind() const override { return "NoticeScene"; }
 
     bool onHallAnswer(const WebAnswer& answer) override;
 
