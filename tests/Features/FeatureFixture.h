@@ -155,6 +155,8 @@ protected:
     void onWebAnswer(const WebAnswer& answer) override {
         ++answers;
         HallDataManager::getInstance()->readAnswer(answer);
+        // As the lobby does: a changed profile is asked for again.
+        if (answer.action() == "change_self_info" && answer.succeeded()) sendGetSelfUserInfoMsg();
         for (const auto& window : windows()) window->onHallAnswer(answer);
     }
     void onWebFailure(const WebFailure& failure) override {

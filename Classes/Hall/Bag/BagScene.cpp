@@ -37,7 +37,7 @@ BagScene::BagScene() {
 
 void BagScene::onShowFinished() {
     if (host() == nullptr) return;
-    showWaitingCover();
+    showWaitingCover("user_prop_count");
     host()->sendGetPropRequest();
 }
 
@@ -73,7 +73,7 @@ void BagScene::itemClicked(BagItemLayer& card, const int nAction) {
     if (host() == nullptr || hasWaitingCover()) return;
     const int id = card.propID();
     if (nAction == BagItemLayer::ACTION_USE) {
-        showWaitingCover();
+        showWaitingCover("useprop");
         host()->sendUsePropRequest(id);
     } else if (nAction == BagItemLayer::ACTION_DISCARD) {
         // A prop thrown away is gone: the player confirms first.
@@ -86,7 +86,7 @@ void BagScene::itemClicked(BagItemLayer& card, const int nAction) {
 
 void BagScene::onDiscardAnswer(const int nPropID, const int nAnswer) {
     if (nAnswer != QuestionScene::ANSWER_OK || host() == nullptr) return;
-    showWaitingCover();
+    showWaitingCover("discardprop");
     host()->sendDiscardPropRequest(nPropID);
 }
 

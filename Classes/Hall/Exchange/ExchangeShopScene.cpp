@@ -117,7 +117,7 @@ void ExchangeShopScene::onHallTreasureChanged() {
 
 void ExchangeShopScene::sendExchangeRequest() {
     if (host() == nullptr || m_nShowType == SHOW_NO_RECORDS) return;
-    showWaitingCover();
+    showWaitingCover(m_nShowType == SHOW_RECORDS ? "get_change_record" : "get_exchange_list");
     if (m_nShowType == SHOW_EGGS) {
         host()->sendGetExchangeListRequest(ExchangeItemLayer::kNeedColorEgg);
     } else if (m_nShowType == SHOW_PHONE) {
@@ -238,7 +238,7 @@ void ExchangeShopScene::onClickExchange(ExchangeItemLayer& /*card*/,
                                         const ExchangePropInfo& offer) {
     if (host() == nullptr || hasWaitingCover()) return;
     if (offer.nType == 0) {
-        showWaitingCover();
+        showWaitingCover("exchange");
         host()->sendExchangeGoodsRequest(offer.nID, "", "");
         return;
     }
@@ -252,7 +252,7 @@ void ExchangeShopScene::onClickExchange(ExchangeItemLayer& /*card*/,
 
 void ExchangeShopScene::onInputInfo(ExchangeInputScene& /*dialog*/, const ExchangeInputData& data) {
     if (host() == nullptr) return;
-    showWaitingCover();
+    showWaitingCover("exchange");
     host()->sendExchangeGoodsRequest(data.nOfferID, data.strFirst, data.strSecond);
 }
 

@@ -126,7 +126,7 @@ void FriendLayer::addFriend() {
     if (m_friends.size() >= kMaxFriends) return showTip(kFull);
     m_nAsked = userId;
     m_ePending = Pending::Add;
-    showWaitingCover();
+    showWaitingCover("get_userinfo");
     host()->sendGetUserInfoRequest(userId);
 }
 
@@ -136,14 +136,14 @@ void FriendLayer::selectFriend(const int nUserID) {
     m_nAsked = nUserID;
     m_ePending = Pending::Details;
     rebuildList();
-    showWaitingCover();
+    showWaitingCover("get_userinfo");
     host()->sendGetUserInfoRequest(nUserID);
 }
 
 void FriendLayer::viewPhone() {
     if (host() == nullptr || hasWaitingCover() || m_nSelected == 0) return;
     m_ePending = Pending::Phone;
-    showWaitingCover();
+    showWaitingCover("view_phone");
     host()->sendViewPhoneRequest(m_nSelected);
 }
 

@@ -13,15 +13,26 @@
 #include "Global/GameConstantsData.h"
 #include "Global/SceneTags.h"
 #include "Global/SoundMgr.h"
+#include "Hall/HallWindow/IHallWindowHost.h"
 #include "Hall/Lobby/WaitingCover.h"
 
 HallWindow::HallWindow() = default;
 
-void HallWindow::onHallWebFailure(const std::string& /*action*/) {
+HallWindow::~HallWindow() = default;
+
+void HallWindow::adoptHost(std::unique_ptr<IHallWindowHost> host) {
+    m_ownedHost = std::move(host);
+    m_pHost = m_ownedHost.get();
+}
+
+void HallWindow::onHallWebFailure(const std::string& action) {
+    // Another screen's request (or the hall's own) is not this one's to say.
+    if (!hasWaitingCover() || (!m_strWaitingFor.empty() && action != m_strWaitingFor)) return;
     showErrorInfo(kNetworkFailed, kErrorAt);
 }
 
-void HallWindow::showWaitingCover() {
+void HallWindow::showWaitingCover(const std::string& action) {
+    m_strWaitingFor = action;
     WaitingCover::add(this, [this] {
         base::Log::Warn("hall screen %s: no answer in time", kind());
         showErrorInfo(kNetworkFailed, kErrorAt);

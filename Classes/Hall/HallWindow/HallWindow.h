@@ -10,6 +10,7 @@
 // with the same message.
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,11 +18,12 @@
 #include "Engine/Texture.h"
 #include "Global/EffectLayer.h"
 #include "Hall/HallRecords.h"
+#include "Hall/Lobby/LobbyWindows.h"
 
 class IHallWindowHost;
 class WebAnswer;
 
-class HallWindow : public EffectLayer {
+class HallWindow : public EffectLayer, public ILobbyWindow {
 public:
     static constexpr int kCoverAlpha = 100;
     // Above everything a screen shows but its own question dialogs.
@@ -31,9 +33,12 @@ public:
     static constexpr const char* kNetworkFailed = "无法连接网络，请稍后再试...";
 
     HallWindow();
+    ~HallWindow() override;
     const char* kind() const override { return "HallWindow"; }
 
     void setHost(IHallWindowHost* pHost) { m_pHost = pHost; }
+    // A host the screen keeps for itself (the lobby's go-between).
+    void adoptHost(std::unique_ptr<IHallWindowHost> host);
     IHallWindowHost* host() const { return m_pHost; }
 
     // ---- from the hall
@@ -41,7 +46,8 @@ public:
     // the hall data store has read it; true when the screen used it.
     virtual bool onHallAnswer(const WebAnswer& /*answer*/) { return false; }
     // A request failed in transfer or was answered with something unreadable:
-    // the cover goes and the network message shows.
+    // when it is the one the cover waits for, the cover goes and the network
+    // message shows.
     virtual void onHallWebFailure(const std::string& action);
     // The treasure or the VIP state changed.
     virtual void onHallTreasureChanged() {}
@@ -50,8 +56,17 @@ public:
     // Another user's avatar arrived.
     virtual void onHallAvatar(int /*nUserId*/, const unsigned char* /*pBytes*/, long /*nLength*/) {}
 
-    // ---- waiting cover
-    void showWaitingCover();
+    // ---- the lobby's hand-over
+    bool onLobbyAnswer(const WebAnswer& answer) override { return onHallAnswer(answer); }
+    void onLobbyWebFailure(const std::string& action) override { onHallWebFailure(action); }
+    void onLobbyTreasureChanged() override { onHallTreasureChanged(); }
+    void onLobbyArenaTick() override { onHallArenaTick(); }
+    void onLobbyAvatar(int nUserId, const unsigned char* pBytes, long nLength) override {
+        onHallAvatar(nUserId, pBytes, nLength);
+    }
+
+    // ---- waiting cover, for the answer to the action (any answer when "")
+    void showWaitingCover(const std::string& action = {});
     bool removeWaitingCover();
     bool hasWaitingCover() const;
 
@@ -88,4 +103,6 @@ protected:
 
 private:
     IHallWindowHost* m_pHost = nullptr;
+    std::unique_ptr<IHallWindowHost> m_ownedHost;
+    std::string m_strWaitingFor;
 };

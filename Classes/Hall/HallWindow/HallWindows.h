@@ -1,29 +1,31 @@
 #pragma once
-// The hall's feature screens by their tags: the one place that builds each
-// of them for the hall that opens it. Tags are those of the lobby's children.
+// The hall's feature screens by their tags (the lobby's, and the guide's):
+// the one place that builds each of them for the hall that opens it.
 
 #include <functional>
 #include <memory>
+
+#include "Hall/Lobby/LobbyWindows.h"
 
 class ArenaEnterTipsScene;
 class ArenaEntranceLayer;
 class HallWindow;
 
 enum HallWindowTag : int {
-    kHallWindowSignIn = 2004,
-    kHallWindowNotice = 2005,  // mode 1 notices, mode 2 redeem codes
-    kHallWindowMail = 2006,
-    kHallWindowSubMenu = 2008,
-    kHallWindowHelp = 2009,  // mode 1 help, mode 2 feedback
-    kHallWindowTask = 2011,
-    kHallWindowUserInfo = 2012,
-    kHallWindowLottery = 2013,
-    kHallWindowExchange = 2014,
-    kHallWindowBag = 2015,
-    kHallWindowChangeAvatar = 2016,
+    kHallWindowSignIn = kWindowSignIn,
+    kHallWindowNotice = kWindowNotice,  // mode 1 notices, mode 2 redeem codes
+    kHallWindowMail = kWindowMail,
+    kHallWindowSubMenu = kWindowSubMenu,
+    kHallWindowHelp = kWindowHelp,  // mode 1 help, mode 2 feedback
+    kHallWindowTask = kWindowTask,
+    kHallWindowUserInfo = kWindowUserInfo,
+    kHallWindowLottery = kWindowLottery,
+    kHallWindowExchange = kWindowExchange,  // mode: the show type
+    kHallWindowBag = kWindowBag,
+    kHallWindowChangeAvatar = kWindowChangeAvatar,
     kHallWindowGuide = 2019,
-    kHallWindowFriend = 3006,
-    kHallWindowSettings = 4000,
+    kHallWindowFriend = kWindowFriend,
+    kHallWindowSettings = kWindowSettings,
 };
 
 // The arena screens are found by name.

@@ -88,7 +88,7 @@ void HelpLayer::submit() {
     if (text.empty()) return showTip(kNoText);
     if (!HallTexts::IsPrintable(contact) || engine::utf8::length(contact) > kMaxContactChars)
         return showTip(kBadContact);
-    showWaitingCover();
+    showWaitingCover("feedback");
     host()->sendFeedbackMsg(contact, engine::utf8::prefix(text, kMaxTextChars));
 }
 

@@ -53,7 +53,7 @@ void ChangeAvatarLayer::confirm() {
         doHideCurrentLayerAction();
         return;
     }
-    showWaitingCover();
+    showWaitingCover("change_avatar");
     host()->sendChangeSelfAvatarMsg(m_nChosen);
 }
 

@@ -64,7 +64,7 @@ UserInfoLayer::UserInfoLayer() {
 
 void UserInfoLayer::onShowFinished() {
     if (host() == nullptr) return;
-    showWaitingCover();
+    showWaitingCover("get_selfinfo");
     host()->sendGetSelfUserInfoMsg();
 }
 
@@ -122,7 +122,7 @@ void UserInfoLayer::saveProfile() {
     m_strPendingNick = nick;
     m_strPendingPhone = phone;
     m_nPendingGender = m_bEditGenderMale ? 1 : 0;
-    showWaitingCover();
+    showWaitingCover("change_self_info");
     host()->sendChangeSelfInfoMsg(m_nPendingGender, nick, phone);
 }
 
@@ -147,7 +147,7 @@ void UserInfoLayer::saveSafe() {
     if (!phone.empty() && !HallTexts::IsMobilePhone(phone)) return showTip(kBadPhone);
     // Only the digest is kept, until the service agrees.
     m_strPendingDigest = JUtility::md5(password);
-    showWaitingCover();
+    showWaitingCover("change_safe");
     host()->sendChangeSafeRequest(password, email, phone);
 }
 
@@ -188,9 +188,8 @@ void UserInfoLayer::onProfileAnswer(const WebAnswer& answer) {
     showPanel("editPanel", false);
     refresh();
     showTip(answer.info().empty() ? kSaved : answer.info());
-    if (host() == nullptr) return;
-    host()->doUpdateUserInfo();
-    host()->sendGetSelfUserInfoMsg();
+    // The hall asks for the profile again (the answer refreshes this screen).
+    if (host() != nullptr) host()->doUpdateUserInfo();
 }
 
 void UserInfoLayer::onSafeAnswer(const WebAnswer& answer) {

@@ -91,7 +91,7 @@ void LotteryScene::bindSpinCounts() {
 }
 
 void LotteryScene::onShowFinished() {
-    showWaitingCover();
+    showWaitingCover("get_spin_record");
     if (host() == nullptr) return;
     host()->sendGetTreasureMsg();
     host()->sendGetLotteryInfoMsg(false);
@@ -150,7 +150,7 @@ void LotteryScene::clickStart() {
     if (host() == nullptr || hasWaitingCover() || isTurning()) return;
     const int64_t cost = drawCost();
     if (HallDataManager::getInstance()->getMyTreasure().lGold >= cost) {
-        showWaitingCover();
+        showWaitingCover("run_spin");
         host()->sendUserLotteryDrawMsg(m_nSpinCount);
     } else {
         host()->doBuyPropByMoneyEvent("LobbyBuy", PaymentFor(m_nSpinCount), 0);
@@ -169,7 +169,7 @@ void LotteryScene::selectTab(const int nTab) {
     if (m_pMyList != nullptr) m_pMyList->setVisible(m_nTab == 1);
     const bool loaded = m_nTab == 0 ? m_bWinnersLoaded : m_bMineLoaded;
     if (loaded || host() == nullptr || hasWaitingCover()) return;
-    showWaitingCover();
+    showWaitingCover(m_nTab == 1 ? "get_my_spin_record" : "get_spin_record");
     host()->sendGetLotteryInfoMsg(m_nTab == 1);
 }
 
@@ -343,7 +343,7 @@ void LotteryScene::onGuideChoice(const int nChoice) {
     if (step != 6 || host() == nullptr) return;
     if (nChoice == 1) {
         chooseCount(1);
-        showWaitingCover();
+        showWaitingCover("run_spin");
         host()->sendUserLotteryDrawMsg(1);
     } else {
         host()->doHallExchangeEvent(1);

@@ -43,13 +43,13 @@ MailScene::MailScene() {
 }
 
 void MailScene::onShowFinished() {
-    busy();
+    busy("get_user_email");
     if (host() != nullptr)
         host()->sendGetMyEmailListRequest(HallDataManager::getInstance()->getLastMailID());
 }
 
-void MailScene::busy() {
-    showWaitingCover();
+void MailScene::busy(const char* const action) {
+    showWaitingCover(action);
     m_bReady = false;
 }
 
@@ -128,17 +128,17 @@ void MailScene::openOneMail(MailItemLayer& item, const int nKind) {
             MailItemLayer* const rebuilt = rebuild(item, opening);
             m_pOpened = opening ? rebuilt : nullptr;
             if (opening && !mail.bIsRead) {
-                busy();
+                busy("update_user_email");
                 host()->sendUpdateEmailStatusRequest(mail.nID, 1);
             }
             break;
         }
         case MailItemLayer::KIND_ATTACH:
-            busy();
+            busy("get_email_attach");
             host()->sendGetEmailAttachRequest(mail.nID);
             break;
         case MailItemLayer::KIND_DELETE:
-            busy();
+            busy("update_user_email");
             host()->sendUpdateEmailStatusRequest(mail.nID, 2);
             break;
         default:

@@ -47,7 +47,7 @@ protected:
     void onShowFinished() override;
 
 private:
-    void busy();
+    void busy(const char* action);
     void ready();
     // Replaces the item by a new one in the other form (or the same form when
     // bOpened equals its own) at the same place.

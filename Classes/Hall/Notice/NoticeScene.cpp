@@ -126,7 +126,7 @@ void NoticeScene::redeem() {
     auto* const input = m_pRoot->findDeep<engine::TextField>("editCode");
     const std::string code = HallTexts::Trim(input != nullptr ? input->text() : "");
     if (!IsRedeemCode(code)) return showTip(kBadCode);
-    showWaitingCover();
+    showWaitingCover("doExchangeActivationCode");
     host()->sendExchangdeCodeMsg(code);
 }
 

@@ -132,7 +132,7 @@ void SignInLayer::onVipAnswer(QuestionScene* /*dialog*/, const int nAnswer) {
 
 void SignInLayer::signIn() {
     if (host() == nullptr) return;
-    showWaitingCover();
+    showWaitingCover("sign_in");
     host()->sendUserSignInMsg();
 }
 

@@ -27,7 +27,7 @@ TaskScene::TaskScene() {
 }
 
 void TaskScene::onShowFinished() {
-    showWaitingCover();
+    showWaitingCover("get_task_info");
     if (host() != nullptr) host()->sendGetTaskInfoMsg();
 }
 
@@ -76,7 +76,7 @@ void TaskScene::taskClick(TaskItemLayer& item, const int nKind) {
     const TaskItemInfo& task = item.task();
     if (nKind == TaskItemLayer::KIND_REWARD) {
         m_pPending = &item;
-        showWaitingCover();
+        showWaitingCover("get_task_prize");
         host()->sendGetTaskPrizeMsg(task.nTaskType, task.nTaskID);
     } else if (nKind == TaskItemLayer::KIND_REFRESH) {
         if (HallDataManager::getInstance()->getMyTreasure().lGold < kRefreshGold) {
@@ -84,7 +84,7 @@ void TaskScene::taskClick(TaskItemLayer& item, const int nKind) {
             return;
         }
         m_pPending = &item;
-        showWaitingCover();
+        showWaitingCover("refresh_task");
         host()->sendRefreshTaskMsg(task.nTaskType, task.nTaskID);
     }
 }
