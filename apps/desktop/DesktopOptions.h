@@ -27,6 +27,7 @@ struct DesktopOptions {
     std::string server;                  // --server HOST:PORT
     long user = 1;                       // user id for --server
     std::string settings;                // settings file (default: zevad-settings.txt here)
+    std::string web;                     // --web URL: the web root
 
     // Reads the command line; prints the help, the version or why an argument is refused.
     // False with the exit code when the program is not to run.

@@ -22,7 +22,10 @@
 #include "Engine/Sdl/SdlWindow.h"
 #include "Engine/TextMetrics.h"
 #include "Engine/TextureCache.h"
+#include "Global/AppGlobals.h"
 #include "Global/Desktop/DesktopHost.h"
+#include "Hall/AppInitialize.h"
+#include "Hall/HallGlobals.h"
 
 namespace {
 
@@ -43,6 +46,7 @@ void SetSearchPaths(const desktop::DesktopOptions& options) {
     paths.push_back(ZEVAD_ART_DIR);    // the pictures drawn at build time
     paths.push_back(ZEVAD_SOUND_DIR);  // the sounds made at build time
     paths.push_back(ZEVAD_RES_DIR);    // layouts and configuration of the source tree
+    paths.push_back(ZEVAD_APP_DIR);    // the folder holding res/: "res/xml/..." names
     base::FileUtils::SetSearchPaths(paths);
 }
 
@@ -139,7 +143,15 @@ int main(const int argc, char** argv) {
     if (!options.settings.empty()) base::SettingsStore::SetSharedPath(options.settings);
     HostApplication::install(
         std::make_shared<DesktopHost>(base::SettingsStore::Shared(), DesktopHost::thisBuild()));
-    director.runWithScene(desktop::FirstScene(options));
+    // The desktop host takes both payment channels: its question in the window.
+    g_nAppConfig |= kAppConfigSmsPay | kAppConfigSdkPay;
+    if (options.server.empty() && options.room < 0) {
+        // The whole start: scripts, constants, remembered account, welcome screen.
+        if (!options.web.empty()) SetHallText(g_szHomePage, options.web.c_str());
+        AppInitialize::applicationDidFinishLaunching();
+    } else {
+        director.runWithScene(desktop::FirstScene(options));
+    }
 
     int status = 0;
     if (screenshot)

@@ -16,6 +16,7 @@
 #include "Global/SceneTags.h"
 #include "Global/SoundMgr.h"
 #include "Hall/HallGlobals.h"
+#include "Hall/Lobby/LobbyScene.h"
 #include "Hall/SingleScene.h"
 #include "Network/GameSocket.h"
 #include "Network/RoomPacket.h"
@@ -224,10 +225,13 @@ void GameTableScene::doGoBackToLobbyScene(const int nCode) {
         return;
     }
     engine::Director& director = engine::Director::instance();
-    if (g_bIsOfflineMode || m_pLobby == nullptr)
+    if (g_bIsOfflineMode || m_pLobby == nullptr) {
         director.replaceScene(SingleScene::scene());
-    else
-        director.popScene();
+        return;
+    }
+    // The hall opens the screen the table asked for (2010 the shop, ...).
+    if (auto* const lobby = dynamic_cast<LobbyScene*>(m_pLobby)) lobby->showWindowType(nCode);
+    director.popScene();
 }
 
 void GameTableScene::onSDKQuitAccountEvent(int) {
