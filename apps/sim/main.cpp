@@ -486,13 +486,15 @@ int main(int argc, char** argv) {
                               ? "{\"clients\":%d,\"connected\":%d,\"broken\":%d,\"hands\":%llu,"
                                 "\"broken_hands\":%llu,\"probes\":%llu,\"server_keepalives\":%llu,"
                                 "\"rtt_p50_ms\":%.3f,\"rtt_p90_ms\":%.3f,\"rtt_p99_ms\":%.3f,"
-                                "\"rtt_max_ms\":%.3f,\"reconnects\":%llu,\"hands_lost\":%llu}\n"
+                                "\"rtt_max_ms\":%.3f,\"reconnects\":%llu,\"hands_lost\":%llu,"
                               : "load: %d clients, %d connected, %d broken, %llu hands (%llu "
                                 "broken), %llu probes, %llu server keep-alives answered\n"
                                 "keep-alive round trip: p50 %.3f ms, p90 %.3f ms, p99 %.3f ms, "
                                 "max %.3f ms\n"
                                 "reconnections: %llu (%llu hands lost with their connections)\n";
-        const char* seen = o.bJson ? "" : "hands seen by 3 players: %llu, by 2: %llu, by 1: %llu\n";
+        const char* seen =
+            o.bJson ? "\"seen3\":%llu,\"seen2\":%llu,\"seen1\":%llu,\"seen_more\":%llu}\n"
+                    : "hands seen by 3 players: %llu, by 2: %llu, by 1: %llu\n";
         std::printf(fmt, o.nClients, r.nConnected, r.nBroken,
                     static_cast<unsigned long long>(r.stats.qwHands),
                     static_cast<unsigned long long>(r.stats.qwBroken),
@@ -500,10 +502,10 @@ int main(int argc, char** argv) {
                     static_cast<unsigned long long>(r.qwServerKeepAlives), r.fP50Ms, r.fP90Ms,
                     r.fP99Ms, r.fMaxMs, static_cast<unsigned long long>(r.qwReconnects),
                     static_cast<unsigned long long>(r.qwHandsLost));
-        if (!o.bJson)
-            std::printf(seen, static_cast<unsigned long long>(r.qwHandsSeenBy[3]),
-                        static_cast<unsigned long long>(r.qwHandsSeenBy[2]),
-                        static_cast<unsigned long long>(r.qwHandsSeenBy[1]));
+        std::printf(seen, static_cast<unsigned long long>(r.qwHandsSeenBy[3]),
+                    static_cast<unsigned long long>(r.qwHandsSeenBy[2]),
+                    static_cast<unsigned long long>(r.qwHandsSeenBy[1]),
+                    static_cast<unsigned long long>(r.qwHandsSeenByMore));
         if (r.qwHandsSeenByMore != 0)
             std::fprintf(stderr,
                          "zevad-sim: %llu hands were seen ending by more than three players: a "
