@@ -21,6 +21,7 @@
 #include "Game/Table/ITableSceneLink.h"
 #include "Game/Table/TableInfo.h"
 #include "Game/Table/TablePictures.h"
+#include "Global/AlertLayer.h"
 #include "Global/AppGlobals.h"
 #include "Global/SoundMgr.h"
 
@@ -429,14 +430,9 @@ void GameTableLayer::stopDecisionTimers() {
 
 void GameTableLayer::showAlert(const std::string& text, const engine::Vec2 at,
                                const float seconds) {
-    // One line on a dark strip; a newer alert replaces the older one.
-    RemoveNamed(this, "tableAlert");
-    auto label = engine::Label::create(text, 26);
-    label->setName("tableAlert");
-    label->setPosition(at);
-    label->setColor({255, 240, 200});
-    addChild(label, 200);
-    label->runAction(
+    AlertLayer* const alert = AlertLayer::show(this, text, ALERT_SHORT_TIP, at);
+    if (alert == nullptr) return;
+    alert->runAction(
         engine::act::sequence({engine::act::delay(seconds), engine::act::removeSelf()}));
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "Engine/Actions.h"
@@ -18,6 +19,7 @@
 #include "Game/Table/ITableSceneLink.h"
 #include "Game/Table/TableInfo.h"
 #include "Global/AppGlobals.h"
+#include "Global/QuestionScene.h"
 #include "Hall/HallGlobals.h"
 
 // ---- times card ----
@@ -276,7 +278,18 @@ void GameTableLayer::onSubGetReliefResult(const CMD_GR_ReliefResult& rec) {
             std::snprintf(text, sizeof text,
                           "亲，您还需要等待%d分钟%d秒才能领取救济金哦！马上购买金币，继续游戏？",
                           wait / 60, wait % 60);
-        showAlert(text, {640, 550}, 3);
+        const int vip = std::atoi(g_pszMemberOrder);
+        QuestionScene::show(
+            this, "温馨提示", text,
+            [this, vip](QuestionScene&, const int nAnswer) {
+                if (m_pScene == nullptr) return;
+                if (nAnswer == QuestionScene::ANSWER_OK)
+                    m_pScene->doBuyPropByMoneyEvent(
+                        "GameBuy", vip == 1 ? "GameBuy-VipGold" : "GameBuy-NorGold", 1, true);
+                else
+                    m_pScene->doGoBackToLobbyScene(2000);
+            },
+            QuestionScene::TYPE_OFFLINE_CHOICE);
     } else if ((g_nCurrentServerType & 8) != 0 && rec.lWaitSeconds <= 0) {
         std::snprintf(text, sizeof text, "您的训练券已不足%d张，系统回馈赠送救济%d训练券",
                       g_nMinEnterScore, rec.lReliefAmount);

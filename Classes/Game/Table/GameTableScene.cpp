@@ -12,9 +12,11 @@
 #include "Engine/TextureCache.h"
 #include "Game/Table/GameTableLayer.h"
 #include "Game/Table/TablePictures.h"
+#include "Global/AlertLayer.h"
 #include "Global/AppGlobals.h"
 #include "Global/SceneTags.h"
 #include "Global/SoundMgr.h"
+#include "Global/TransitionLayer.h"
 #include "Hall/HallGlobals.h"
 #include "Hall/SingleScene.h"
 #include "Network/GameSocket.h"
@@ -96,6 +98,8 @@ void GameTableScene::onEnter() {
     m_bStarted = true;
     engine::TextureCache::shared().removeUnused();
     SoundMgr::getInstance()->doShiftSceneModeSwitch(AudioSwitchSceneModeTable);
+    if (childByTag(kTagLoadingCover) == nullptr)
+        addChild(TransitionLayer::create(), 500, kTagLoadingCover);
     // The table is built once both pictures are there.
     auto pending = std::make_shared<int>(2);
     const std::weak_ptr<const void> owner = std::static_pointer_cast<const void>(shared());
@@ -123,6 +127,7 @@ void GameTableScene::startTable() {
     }
     m_pTableLayer = layer.get();
     addChild(layer, 0);
+    if (auto* cover = dynamic_cast<TransitionLayer*>(childByTag(kTagLoadingCover))) cover->hide();
     scheduleUpdate();
     doLoginIn(g_bIsOfflineMode);
 }
@@ -205,18 +210,14 @@ void GameTableScene::doEnterRoomFailed(const std::string& text) {
 }
 
 void GameTableScene::showCentreText(const std::string& text, const float seconds) {
-    RemoveNamed(this, "sceneAlert");
-    auto label = engine::Label::create(text, 28);
-    label->setName("sceneAlert");
-    label->setPosition(640, 400);
-    label->setColor({255, 236, 180});
-    label->runAction(
+    AlertLayer* const alert = AlertLayer::show(this, text, ALERT_MESSAGE_BOX);
+    if (alert == nullptr) return;
+    alert->runAction(
         engine::act::sequence({engine::act::delay(seconds), engine::act::removeSelf()}));
-    addChild(label, 300);
 }
 
 void GameTableScene::doGoBackToLobbyScene(const int nCode) {
-    RemoveNamed(this, "sceneAlert");
+    removeChildByTag(kTagAlertLayer);
     closeSocket();
     unscheduleAll();
     if (Leave()) {

@@ -7,6 +7,7 @@
 #include "Engine/Director.h"
 #include "Game/Table/GameTableLayer.h"
 #include "Game/Table/GameTableScene.h"
+#include "Global/JUtility.h"
 #include "Hall/HallGlobals.h"
 #include "Network/GameSocket.h"
 #include "Network/RoomPacket.h"
@@ -21,7 +22,8 @@ constexpr uint16_t kMaxEquips = 64;
 
 std::string GameTableScene::fromServer(const char* const pszText) const {
     // Online texts arrive in the server's character set and are converted at this edge.
-    return pszText != nullptr ? std::string(pszText) : std::string();
+    if (pszText == nullptr) return std::string();
+    return g_bIsOfflineMode ? std::string(pszText) : JUtility::g2u(pszText);
 }
 
 TableInfo* GameTableScene::table(const uint16_t wTableID) {
@@ -442,6 +444,8 @@ bool GameTableScene::onFrameMessage(const uint16_t wSub, const void* const pData
         case SUB_GF_USER_CHAT: {
             CMD_GF_UserChat rec{};
             if (!room::ReadChat(pData, wSize, rec)) return false;
+            if (!g_bIsOfflineMode)
+                room::CopyText(rec.szChatMessage, fromServer(rec.szChatMessage).c_str());
             if (m_pTableLayer != nullptr) m_pTableLayer->onSubUserChat(rec);
             return true;
         }

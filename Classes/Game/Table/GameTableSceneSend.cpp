@@ -3,6 +3,7 @@
 #include "Game/Table/GameTableLayer.h"
 #include "Game/Table/GameTableScene.h"
 #include "Global/AppGlobals.h"
+#include "Global/JUtility.h"
 #include "Hall/HallGlobals.h"
 #include "Network/GameSocket.h"
 #include "Network/RoomPacket.h"
@@ -51,8 +52,12 @@ void GameTableScene::sendUserTrustMsg(const bool bOn) {
 
 void GameTableScene::sendUserChatMsg(const char* const pszText, const uint32_t dwTargetUserID) {
     CMD_GF_UserChat rec{};
+    // Online the room speaks GBK.
+    const std::string text = g_bIsOfflineMode || pszText == nullptr
+                                 ? std::string(pszText != nullptr ? pszText : "")
+                                 : JUtility::u2g(pszText);
     const uint16_t size =
-        room::BuildChat(rec, 0, static_cast<uint32_t>(m_nUserID), dwTargetUserID, pszText);
+        room::BuildChat(rec, 0, static_cast<uint32_t>(m_nUserID), dwTargetUserID, text.c_str());
     if (size > 0) send(MAIN_FRAME, SUB_GF_USER_CHAT, &rec, size);
 }
 
