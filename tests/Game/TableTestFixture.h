@@ -138,7 +138,7 @@ protected:
         if (scene == nullptr || scene->tag() != kTagGameTableScene) return nullptr;
         return dynamic_cast<GameTableScene*>(scene->childByTag(kTagGameTableScene));
     }
-    GameTableLayer* table() const {
+    virtual GameTableLayer* table() const {
         GameTableScene* const scene = tableScene();
         return scene != nullptr ? scene->tableLayer() : nullptr;
     }

@@ -1,0 +1,422 @@
+// The table layer alone, between a recording stand-in for the scene and the
+// records it is fed: a table of (hand, turn, player input) -> what the client
+// sends, and a table of received records -> what the screen shows.
+
+#include <algorithm>
+#include <cstring>
+
+#include "Engine/DigitLabel.h"
+#include "Engine/Label.h"
+#include "Engine/MenuItem.h"
+#include "Engine/Scene.h"
+#include "Engine/Sprite.h"
+#include "Game/Cards/BackCardLayer.h"
+#include "Game/Cards/OutCardLayer.h"
+#include "Game/Cards/SmallCardSprite.h"
+#include "Game/Table/ITableSceneLink.h"
+#include "Global/AlertLayer.h"
+#include "TableTestFixture.h"
+
+namespace {
+
+// The scene as the layer sees it: every request written down as one line.
+class FakeScene : public ITableSceneLink {
+public:
+    std::vector<std::string> calls;
+    std::map<uint32_t, tagRoomUserInfo> users;
+
+    void sendReadyMsg() override { calls.push_back("ready"); }
+    void sendStandupMsg() override { calls.push_back("standup"); }
+    void sendCallLordMsg(uint8_t f) override { calls.push_back("call " + std::to_string(f)); }
+    void sendSnagLordMsg(uint8_t f) override { calls.push_back("rob " + std::to_string(f)); }
+    void sendBrightCardMsg(uint8_t f) override { calls.push_back("show " + std::to_string(f)); }
+    void sendOutCardMsg(const uint8_t c[], uint8_t n, uint8_t kind) override {
+        std::string line = "out " + std::to_string(kind) + ":";
+        for (int i = 0; i < n; ++i) line += " " + std::to_string(c[i]);
+        calls.push_back(line);
+    }
+    void sendPassCardMsg() override { calls.push_back("pass"); }
+    void sendUserTrustMsg(bool on) override { calls.push_back(on ? "trust on" : "trust off"); }
+    void sendUserChatMsg(const char* t, uint32_t) override {
+        calls.push_back(std::string("chat ") + t);
+    }
+    void sendUseGameReocrdMsg() override { calls.push_back("counter"); }
+    void sendUseTimesCardMsg(uint32_t p) override { calls.push_back("times " + std::to_string(p)); }
+    void sendUseStopLostCardMsg() override { calls.push_back("stoploss"); }
+    void sendUserGift(uint16_t g, uint32_t u) override {
+        calls.push_back("gift " + std::to_string(g) + " " + std::to_string(u));
+    }
+    void sendGetTimeCardCountMsg() override { calls.push_back("timescount"); }
+    void sendGetUserInfoMsg(uint32_t u) override { calls.push_back("info " + std::to_string(u)); }
+    void sendGetUserAvatar(uint32_t u) override { calls.push_back("avatar " + std::to_string(u)); }
+    void doAutoSit(uint16_t) override { calls.push_back("autosit"); }
+    void setReconnectFlag(bool) override {}
+    void doGoBackToLobbyScene(int code) override {
+        calls.push_back("leave " + std::to_string(code));
+    }
+    void doBuyPropByMoneyEvent(const char*, const char* item, int, bool) override {
+        calls.push_back(std::string("buy ") + item);
+    }
+    const tagRoomUserInfo* findUser(uint32_t id) const override {
+        const auto it = users.find(id);
+        return it != users.end() ? &it->second : nullptr;
+    }
+    tagRoomUserInfo* findUser(uint32_t id) override {
+        const auto it = users.find(id);
+        return it != users.end() ? &it->second : nullptr;
+    }
+};
+
+// Card bytes: colour 0 diamonds .. 3 spades.
+constexpr uint8_t C(const int colour, const int value) {
+    return static_cast<uint8_t>(colour << 4 | value);
+}
+
+class TableLayerTest : public TableTest {
+protected:
+    void SetUp() override {
+        TableTest::SetUp();
+        auto scene = engine::Scene::create();
+        m_layer = GameTableLayer::create(&m_scene);
+        scene->addChild(m_layer);
+        director().runWithScene(scene);
+        step();
+        m_layer->setTableUserChairID(0, 7, 1);  // own chair 1: right chair 2, left chair 0
+    }
+    // A table in play restored from its scene record: the own hand, the turn, whose turn.
+    void restorePlay(std::vector<uint8_t> hand, const std::vector<uint8_t>& turn,
+                     const uint8_t turnType, const uint16_t current = 1, const uint8_t wild = 0,
+                     const uint16_t lord = 1) {
+        CMD_S_StatusPlay rec{};
+        rec.cbLaiZiCard = wild;
+        std::copy(hand.begin(), hand.end(), rec.cbHandCard);
+        rec.cbHandCardCount[0] = 17;
+        rec.cbHandCardCount[1] = static_cast<uint8_t>(hand.size());
+        rec.cbHandCardCount[2] = 17;
+        rec.cbTurnCardCount = static_cast<uint8_t>(turn.size());
+        rec.cbTurnCardType = turnType;
+        std::copy(turn.begin(), turn.end(), rec.cbTurnCardData);
+        rec.cbTimeOut = 30;
+        rec.wLandUser = lord;
+        rec.wTurnWiner = turn.empty() ? 1 : 0;
+        rec.wCurrentUser = current;
+        rec.dwTotalMultiple = 2;
+        rec.lCellScore = 1;
+        ASSERT_TRUE(m_layer->onSubGameStatus(GAME_STATUS_PLAY, &rec, sizeof rec));
+        step();
+    }
+    GameTableLayer* table() const override { return m_layer.get(); }
+    void press(const int tag) {
+        engine::Node* b = m_layer->decisionButton(tag);
+        ASSERT_NE(b, nullptr);
+        tapNode(*b);
+    }
+    // The own hand as laid out, left to right.
+    std::vector<uint8_t> handCards() const {
+        std::vector<uint8_t> out;
+        for (size_t i = 0; i < m_layer->handLayer()->cardCount(); ++i)
+            out.push_back(m_layer->handLayer()->cardAt(i)->card());
+        return out;
+    }
+    size_t indexOf(const uint8_t card) const {
+        const std::vector<uint8_t> cards = handCards();
+        return static_cast<size_t>(std::find(cards.begin(), cards.end(), card) - cards.begin());
+    }
+    std::string sprite(const std::string& name) const {
+        auto* s = dynamic_cast<engine::Sprite*>(m_layer->node(name));
+        return s != nullptr ? s->pictureName() : "";
+    }
+
+    FakeScene m_scene;
+    std::shared_ptr<GameTableLayer> m_layer;
+};
+
+// ---- (hand, turn, player input) -> records sent ----
+
+TEST_F(TableLayerTest, InputsSendTheRecordsOfTheTurn) {
+    const uint8_t five[2] = {C(0, 5), C(1, 5)};
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> hand;
+        std::vector<uint8_t> turn;
+        uint8_t turnType;
+        std::function<void()> input;
+        std::vector<std::string> sent;
+    };
+    const std::vector<uint8_t> pairs = {C(3, 2), C(2, 2), C(3, 9), C(2, 9),
+                                        C(3, 6), C(2, 6), C(0, 3)};
+    const std::vector<Case> cases = {
+        {"four hints wrap to the 6s, then play",
+         pairs,
+         {five[0], five[1]},
+         TYPE_PAIR,
+         [this] {
+             for (int i = 0; i < 4; ++i) press(8);
+             press(9);
+         },
+         {"out 2: 54 38"}},
+        {"a tapped smallest card is led",
+         pairs,
+         {},
+         0,
+         [this] {
+             tapCard(handCards().size() - 1);
+             press(9);
+         },
+         {"out 1: 3"}},
+        {"hint with nothing to beat passes",
+         {C(0, 3), C(1, 4)},
+         {C(0, 2), C(1, 2)},
+         TYPE_PAIR,
+         [this] { press(8); },
+         {"pass"}},
+        {"pass button passes", pairs, {C(1, 7)}, TYPE_SINGLE, [this] { press(6); }, {"pass"}},
+        {"a lead cannot be passed", pairs, {}, 0, [this] { press(6); }, {}},
+        {"cards that make no play are not sent",
+         pairs,
+         {},
+         0,
+         [this] {
+             tapCard(indexOf(C(3, 2)));
+             tapCard(indexOf(C(0, 3)));
+             press(9);
+         },
+         {}},
+        {"a lead timing out plays the smallest single",
+         pairs,
+         {},
+         0,
+         [this] { step(31 * 30); },
+         {"out 1: 3"}},
+        {"a follow timing out passes",
+         pairs,
+         {C(1, 7)},
+         TYPE_SINGLE,
+         [this] { step(31 * 30); },
+         {"pass"}},
+        {"the trustee icon on a lead plays at once",
+         pairs,
+         {},
+         0,
+         [this] { tapNode(*m_layer->node("menuGameTopIcon1")); },
+         {"out 1: 3"}},
+        {"a swipe over a run raises the straight",
+         {C(3, 9), C(0, 8), C(1, 7), C(2, 6), C(3, 5), C(0, 4), C(1, 3)},
+         {},
+         0,
+         [this] {
+             swipeCards(0, 6);
+             press(9);
+         },
+         {"out 8: 57 8 23 38 53 4 19"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_scene.calls.clear();
+        restorePlay(c.hand, c.turn, c.turnType);
+        c.input();
+        EXPECT_EQ(m_scene.calls, c.sent);
+    }
+}
+
+TEST_F(TableLayerTest, BidsAreSentOnceAndTimeOutAsDeclines) {
+    CMD_S_CallLord open{0, 0xFFFF, 1, 1};
+    m_layer->onSubCallLord(open);
+    step();
+    ASSERT_TRUE(visible("CallLordPanel"));
+    // A press that slides off the button does nothing and leaves it normal.
+    engine::Node* call = m_layer->decisionButton(1);
+    director().touchBegan(centre(*call));
+    director().touchMoved({640, 600});
+    director().touchEnded({640, 600});
+    step();
+    EXPECT_TRUE(m_scene.calls.empty());
+    EXPECT_EQ(call->color(), engine::colors::kWhite);
+    press(1);
+    press(1);
+    EXPECT_EQ(m_scene.calls, std::vector<std::string>{"call 1"});
+    // The rob turn runs out: a decline.
+    m_scene.calls.clear();
+    CMD_S_SnagLord rob{0, 0, 1, 2};
+    m_layer->onSubSnagLord(rob);
+    step(11 * 30);
+    EXPECT_EQ(m_scene.calls, std::vector<std::string>{"rob 0"});
+}
+
+// ---- received records -> what the screen shows ----
+
+TEST_F(TableLayerTest, RecordsShowOnTheScreen) {
+    // Calling opens at the right seat; the left seat called.
+    m_layer->onSubCallLord(CMD_S_CallLord{1, 0, 2, 3});
+    step();
+    auto* tip =
+        dynamic_cast<engine::Sprite*>(m_layer->root()->childByTag(GameTableLayer::kTagSeatTip + 0));
+    ASSERT_NE(tip, nullptr);
+    EXPECT_EQ(tip->pictureName(), "Game/sprUserTipsCallLord.png");
+    auto* table =
+        dynamic_cast<engine::Sprite*>(m_layer->root()->childByTag(GameTableLayer::kTagTableTip));
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->pictureName(), "Game/sprTableTipWaitCallLord2.png");
+    EXPECT_TRUE(visible("sprGameUserClock2"));
+    EXPECT_EQ(dynamic_cast<engine::Label*>(m_layer->node("ttfGameClockNum2"))->text(), "10");
+    step(3 * 30 + 2);
+    EXPECT_EQ(dynamic_cast<engine::Label*>(m_layer->node("ttfGameClockNum2"))->text(), "7")
+        << "the clock runs down";
+    EXPECT_EQ(dynamic_cast<engine::DigitLabel*>(m_layer->node("numGameMulti"))->text(), "3");
+
+    // The player becomes landlord: 20 cards, badges, bottom cards face up.
+    restorePlay({C(0, 3)}, {}, 0, 0);  // a hand to start from
+    CMD_S_BrightCardStart start{0, 2, {C(0, 1), C(1, 13), C(2, 12)}, 1, 6};
+    m_layer->onSubBrightCardStart(start);
+    step();
+    EXPECT_TRUE(visible("BrightCardPanel"));
+    EXPECT_EQ(sprite("sprGameIdentity1"), "Game/sprGameIdentityLord.png");
+    EXPECT_EQ(sprite("sprGameIdentity0"), "Game/sprGameIdentityFarmer.png");
+    EXPECT_EQ(m_layer->backLayer()->children().size(), 3u);
+    EXPECT_EQ(dynamic_cast<SmallCardSprite*>(m_layer->backLayer()->children()[0].get())->card(),
+              C(0, 1));
+
+    // A play from the right seat: its cards, its count, its voice.
+    m_audio->clearCalls();
+    CMD_S_OutCard out{};
+    out.cbTimeLeft = 30;
+    out.cbCardType = TYPE_THREE;
+    out.wOutCardUser = 2;
+    out.wNextUser = 0;
+    out.dwTotalMultiple = 6;
+    const uint8_t three[3] = {C(0, 9), C(1, 9), C(2, 9)};
+    SetOutCardData(out, three, 3);
+    m_layer->onSubOutCard(out);
+    step();
+    EXPECT_EQ(m_layer->outLayer(2)->cardCount(), 3u);
+    EXPECT_EQ(m_layer->getHandCount(2), 14);
+    auto* count = dynamic_cast<engine::DigitLabel*>(m_layer->node("numSurplusNormal2"));
+    ASSERT_NE(count, nullptr);
+    EXPECT_EQ(count->text(), std::to_string(m_layer->getHandCount(2)));
+    const bool voiced =
+        std::any_of(m_audio->calls.begin(), m_audio->calls.end(), [](const std::string& l) {
+            return l.find("GameCard/Card") != std::string::npos &&
+                   l.find("3Z") != std::string::npos;
+        });
+    EXPECT_TRUE(voiced);
+
+    // A bomb waits for the multiple animation before the label changes.
+    out.cbCardType = TYPE_HARD_BOMB;
+    out.wOutCardUser = 0;
+    out.wNextUser = 1;
+    out.dwTotalMultiple = 12;
+    const uint8_t bomb[4] = {C(0, 4), C(1, 4), C(2, 4), C(3, 4)};
+    SetOutCardData(out, bomb, 4);
+    m_layer->onSubOutCard(out);
+    step();
+    EXPECT_EQ(dynamic_cast<engine::DigitLabel*>(m_layer->node("numGameMulti"))->text(), "6");
+    step(60);
+    EXPECT_EQ(dynamic_cast<engine::DigitLabel*>(m_layer->node("numGameMulti"))->text(), "12");
+    EXPECT_TRUE(visible("OperateCardPanel")) << "the player follows the bomb";
+
+    // A server trustee greys the hand and offers to stop it.
+    m_layer->onSubUserTrust(CMD_S_UserTrustee{1, TRUST_SERVER});
+    step();
+    EXPECT_TRUE(visible("menuGameStopTrust"));
+    EXPECT_TRUE(m_layer->handLayer()->cardAt(0)->isGray());
+    // A times card of the player.
+    m_layer->onSubUseTimesCard(CMD_S_TimesCard{4, 1, 48});
+    step();
+    auto* alert = dynamic_cast<AlertLayer*>(m_layer->childByTag(kTagAlertLayer));
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->text(), "使用4倍翻倍卡成功");
+}
+
+TEST_F(TableLayerTest, AWildHandIsRevealedBeforeTheFirstPlay) {
+    restorePlay({C(0, 7), C(1, 3), C(2, 5)}, {}, 0, 0, 0, 1);
+    m_layer->onSubBrightCardStart(CMD_S_BrightCardStart{0, 1, {C(0, 1), C(1, 2), C(2, 3)}, 1, 2});
+    step();
+    m_layer->onSubLordBrightCard(CMD_S_LordBrightCard{0, C(3, 7), 2, 4, {}}, false);
+    step();
+    EXPECT_FALSE(visible("OperateCardPanel")) << "the play waits for the reveal";
+    step(60);
+    EXPECT_TRUE(visible("OperateCardPanel"));
+    EXPECT_EQ(dynamic_cast<engine::Label*>(m_layer->node("ttfGameClockNum1"))->text(), "32");
+    engine::Node* banner = m_layer->root()->childByName("aSprLaiZiTipBg");
+    ASSERT_NE(banner, nullptr);
+    auto* rank = dynamic_cast<engine::Sprite*>(banner->childByName("wildRank"));
+    ASSERT_NE(rank, nullptr);
+    EXPECT_EQ(rank->sourceRect().origin.x, 6 * 29) << "the 7 of the rank strip";
+    // The bottom cards squeeze and the wild card stands at their right.
+    EXPECT_NE(m_layer->backLayer()->childByName("wildCard"), nullptr);
+    // Wild cards sort first in the hand.
+    EXPECT_EQ(m_layer->handLayer()->cardAt(0)->card() & 0x0F, 7);
+}
+
+TEST_F(TableLayerTest, TheEndShowsThePanelWithTheScores) {
+    m_scene.users[7].nUserID = 7;
+    std::snprintf(m_scene.users[7].szName, sizeof m_scene.users[7].szName, "%s", "玩家");
+    tagRoomUserInfo self = m_scene.users[7];
+    self.wTableID = 0;
+    self.wChairID = 1;
+    self.cbUserStatus = 5;
+    m_layer->updateUserStatus(self, false);
+    restorePlay({C(0, 3)}, {}, 0, 1, 0, 0);
+    CMD_S_GameEnd end{};
+    end.cbCardCount[0] = 2;
+    end.cbCardData[0] = C(0, 9);
+    end.cbCardData[1] = C(1, 9);
+    end.cbResultFlag[1] = GAME_RESULT_WIN;
+    end.lGameScore[0] = -4;
+    end.lGameScore[1] = 8;
+    end.lGameScore[2] = -4;
+    end.lTotalMultiple[1] = 4;
+    m_layer->onSubGameEnd(end);
+    step(35);
+    EXPECT_EQ(m_layer->outLayer(0)->cardCount(), 2u) << "what the left seat kept";
+    step(40);
+    EXPECT_EQ(m_scene.calls.back(), "standup");
+    auto* result =
+        dynamic_cast<GameResultScene*>(m_layer->childByTag(GameTableLayer::kTagResultLayer));
+    ASSERT_NE(result, nullptr);
+    EXPECT_FALSE(result->isLost());
+    EXPECT_EQ(result->findDeep<engine::DigitLabel>("myScore")->text(), "+8");
+    EXPECT_EQ(result->findDeep<engine::Label>("txtName2")->text(), "玩家");
+    EXPECT_EQ(result->findDeep<engine::Label>("txtScore1")->text(), "-4");
+}
+
+TEST_F(TableLayerTest, RestoringAFarmerWhoPlayedIsInThePlayedPhase) {
+    std::vector<uint8_t> hand;
+    for (int v = 1; v <= 13; ++v) hand.push_back(C(0, v));
+    hand.push_back(C(1, 3));
+    hand.push_back(C(1, 4));
+    hand.push_back(C(1, 5));
+    restorePlay(hand, {C(1, 6)}, TYPE_SINGLE, 1, 0, 0);  // 16 cards, landlord on the left
+    EXPECT_EQ(m_layer->getGamePhase(), PHASE_PLAYED);
+    EXPECT_EQ(m_layer->handLayer()->cardCount(), 16u);
+    EXPECT_TRUE(visible("OperateCardPanel"));
+}
+
+TEST_F(TableLayerTest, ChatBubblesAndTheVoiceOfAFixedPhrase) {
+    tagRoomUserInfo left{};
+    left.nUserID = 9;
+    left.wTableID = 0;
+    left.wChairID = 0;
+    left.cbUserStatus = 2;
+    left.cbGender = 1;
+    m_layer->updateUserStatus(left, false);
+    for (const auto& [text, voice] :
+         {std::pair{"快点吧，我等到花都谢了！", true}, {"快点吧，我等到花都谢了", false}}) {
+        m_audio->clearCalls();
+        CMD_GF_UserChat chat{};
+        std::snprintf(chat.szChatMessage, sizeof chat.szChatMessage, "%s", text);
+        chat.dwSendUserID = 9;
+        m_layer->onSubUserChat(chat);
+        EXPECT_TRUE(visible("sprChatBubble0"));
+        EXPECT_EQ(dynamic_cast<engine::Label*>(m_layer->node("ttfChatText0"))->text(), text);
+        const bool played =
+            std::any_of(m_audio->calls.begin(), m_audio->calls.end(), [](const std::string& l) {
+                return l.find("System/ChatMale/Chat10") != std::string::npos;
+            });
+        EXPECT_EQ(played, voice) << text;
+    }
+    step(70);
+    EXPECT_FALSE(visible("sprChatBubble0"));
+}
+
+}  // namespace
