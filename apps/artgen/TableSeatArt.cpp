@@ -8,7 +8,6 @@
 namespace {
 
 const Rgba kInk{70, 40, 15, 255};
-const Rgba kCream{250, 240, 215, 255};
 const Rgba kWood{140, 80, 30, 255};
 
 // A rounded plate with one line of text.

@@ -1,0 +1,175 @@
+// The table drawn by the SDL window under the offscreen driver, one picture
+// per phase of a hand played by touch (calling, play with the bottom cards
+// shown, a wild-card hand, the end), checked by pixels where the layout fixes
+// places: the hand rule's cards, the seats' heads, the decision buttons, the
+// bottom cards. The pictures stay in the build folder for looking at.
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <cstdlib>
+
+#include "Engine/Sdl/SdlDrawSink.h"
+#include "Engine/Sdl/SdlTextMetrics.h"
+#include "Engine/Sdl/SdlWindow.h"
+#include "Engine/TextMetrics.h"
+#include "Hall/SingleScene.h"
+#include "TableTestFixture.h"
+
+namespace {
+
+struct Rgb {
+    int r = 0, g = 0, b = 0;
+};
+
+int Distance(const Rgb a, const Rgb b) {
+    return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
+}
+
+// A PNG read with SDL_image; pixels addressed with the origin at the bottom left.
+class Png {
+public:
+    explicit Png(const std::string& path) {
+        if (SDL_Surface* const loaded = IMG_Load(path.c_str())) {
+            m_surface = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
+            SDL_FreeSurface(loaded);
+        }
+    }
+    ~Png() { SDL_FreeSurface(m_surface); }
+    Png(const Png&) = delete;
+    Png& operator=(const Png&) = delete;
+    bool ok() const { return m_surface != nullptr; }
+    Rgb at(const int x, const int yUp) const {
+        const int y = m_surface->h - 1 - yUp;
+        const Uint32 p = reinterpret_cast<const Uint32*>(
+            static_cast<const Uint8*>(m_surface->pixels) + y * m_surface->pitch)[x];
+        return Rgb{static_cast<int>((p >> 16) & 0xFF), static_cast<int>((p >> 8) & 0xFF),
+                   static_cast<int>(p & 0xFF)};
+    }
+
+private:
+    SDL_Surface* m_surface = nullptr;
+};
+
+class TableScreenshotTest : public TableTest {
+protected:
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        TableTest::SetUp();
+        std::string error;
+        m_window = engine::SdlWindow::open({}, &error);
+        ASSERT_NE(m_window, nullptr) << error;
+        engine::TextMetrics::install(std::make_shared<engine::SdlTextMetrics>(*m_window));
+        m_sink = std::make_unique<engine::SdlDrawSink>(*m_window);
+        director().setDrawSink(m_sink.get());
+    }
+    void TearDown() override {
+        director().reset();
+        director().setDrawSink(nullptr);
+        engine::TextMetrics::install(nullptr);
+        m_sink.reset();
+        m_window.reset();
+        TableTest::TearDown();
+    }
+    std::string shoot(const std::string& name) {
+        const std::string path = std::string(ZEVAD_BINARY_DIR) + "/table_" + name + ".png";
+        std::remove(path.c_str());
+        m_sink->requestScreenshot(path);
+        step();
+        EXPECT_TRUE(m_sink->lastScreenshotOk()) << path;
+        return path;
+    }
+    static bool differs(const Png& a, const Png& felt, const int x, const int y) {
+        return Distance(a.at(x, y), felt.at(x, y)) > 60;
+    }
+    // The cards of the hand cover the strips the hand rule gives them.
+    void expectHand(const Png& shot, const Png& felt, const int count) {
+        const int spacing = HandCardLayer::spacingFor(count, false);
+        const int first = HandCardLayer::firstXFor(count, false);
+        for (int i = 0; i < count; ++i) {
+            const int left = first + i * spacing;
+            EXPECT_TRUE(differs(shot, felt, left + std::min(spacing, 197) / 2, 60)) << "card " << i;
+        }
+        EXPECT_FALSE(differs(shot, felt, first - 4, 60)) << "left of the hand";
+        EXPECT_FALSE(differs(shot, felt, first + (count - 1) * spacing + 197 + 4, 60))
+            << "right of the hand";
+    }
+    void start(const int room, const long seed) {
+        srand48(seed);
+        director().runWithScene(SingleScene::scene());
+        step(2);
+        tapNode(*director().runningScene()->findDeep("btnSingleRoom" + std::to_string(room)));
+        ASSERT_TRUE(stepUntil(
+            [&] { return table() != nullptr && table()->getGamePhase() != PHASE_IDLE; }, 20));
+    }
+
+    std::unique_ptr<engine::SdlWindow> m_window;
+    std::unique_ptr<engine::SdlDrawSink> m_sink;
+};
+
+TEST_F(TableScreenshotTest, EachPhaseOfAHand) {
+    const Png felt(std::string(ZEVAD_BINARY_DIR) + "/res-gen/Game/sprGameBg.png");
+    ASSERT_TRUE(felt.ok());
+    start(1, 8);
+    // Calling: the decision panel with its two buttons where the layout puts them.
+    ASSERT_TRUE(stepUntil([&] { return visible("CallLordPanel") || visible("RobLordPanel"); }, 60));
+    step(3);
+    {
+        const Png shot(shoot("calling"));
+        ASSERT_TRUE(shot.ok());
+        expectHand(shot, felt, 17);
+        for (const int x : {520, 760})
+            EXPECT_TRUE(differs(shot, felt, x, 350)) << "button at " << x;
+        for (const auto& [x, y] : {std::pair{80, 610}, {1200, 610}, {80, 420}})
+            EXPECT_TRUE(differs(shot, felt, x, y)) << "head at " << x << "," << y;
+        EXPECT_FALSE(differs(shot, felt, 640, 200 + 330)) << "the middle of the felt";
+    }
+    // Play: the bottom cards face up.
+    HandStats stats;
+    int turnNo = 0;
+    for (float t = 0; t < 120 && table()->getGamePhase() < PHASE_PLAYING; t += kFrame)
+        act(stats, turnNo, 8);
+    step(40);
+    {
+        const Png shot(shoot("play"));
+        ASSERT_TRUE(shot.ok());
+        expectHand(shot, felt, table()->getOwnHandCount());
+        // Face up the small cards are light, face down they are blue.
+        for (const int i : {0, 1, 2}) {
+            const Rgb p = shot.at(555 + 39 + 48 * i, 758);
+            EXPECT_GT(p.r + p.g + p.b, 450) << "bottom card " << i;
+        }
+    }
+    // The end: the panel in the middle.
+    for (float t = 0; t < 900 && table()->childByTag(GameTableLayer::kTagResultLayer) == nullptr;
+         t += kFrame)
+        act(stats, turnNo, 8);
+    ASSERT_NE(table()->childByTag(GameTableLayer::kTagResultLayer), nullptr);
+    step(30);
+    {
+        const Png shot(shoot("end"));
+        ASSERT_TRUE(shot.ok());
+        EXPECT_TRUE(differs(shot, felt, 640, 400)) << "the panel";
+        EXPECT_TRUE(differs(shot, felt, 380 + 260, 70 + 120)) << "the again button";
+    }
+}
+
+TEST_F(TableScreenshotTest, AWildCardHand) {
+    start(0, 5);
+    HandStats stats;
+    int turnNo = 0;
+    for (float t = 0; t < 200 && table()->getGamePhase() < PHASE_PLAYING; t += kFrame)
+        act(stats, turnNo, 5);
+    ASSERT_NE(table()->getWildCard(), 0);
+    step(60);
+    const Png shot(shoot("wild"));
+    ASSERT_TRUE(shot.ok());
+    // The banner of the wild rank and the wild card beside the bottom cards.
+    ASSERT_NE(table()->root()->childByName("aSprLaiZiTipBg"), nullptr);
+    const Rgb wild = shot.at(555 + 175 - 29, 758);
+    EXPECT_GT(wild.r + wild.g + wild.b, 450) << "the wild card face up";
+}
+
+}  // namespace
