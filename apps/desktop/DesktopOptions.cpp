@@ -33,6 +33,7 @@ const char* DesktopOptions::usage() {
            "  --tap X,Y          tap the design point X,Y after the first frame (may repeat)\n"
            "  --swipe X1,Y1,X2,Y2  swipe between two design points after the taps (may repeat)\n"
            "  --touch-frame N    frame at which the taps and swipes happen (default 1)\n"
+           "  --window-shot S    open the window, after S seconds write --screenshot and quit\n"
            "  --res DIR          also look for resources in DIR (may repeat)\n"
            "  --help             this text\n"
            "Without --offline or --server the offline room choice opens.\n"
@@ -102,6 +103,11 @@ bool DesktopOptions::parse(const int argc, const char* const* argv, DesktopOptio
             if (!number(value, 0, kMaxFrames, n))
                 return fail("--touch-frame needs a number from 0 to 100000");
             out.touchFrame = static_cast<int>(n);
+            ++i;
+        } else if (arg == "--window-shot") {
+            if (!number(value, 1, 3600, n))
+                return fail("--window-shot needs seconds from 1 to 3600");
+            out.windowShot = static_cast<int>(n);
             ++i;
         } else if (arg == "--offline") {
             const std::string room = value != nullptr ? value : "";

@@ -16,7 +16,9 @@ struct DesktopOptions {
     long seed = 1;
     int width = 1280, height = 800;
     std::vector<std::pair<float, float>> taps;  // design points tapped at the touch frame
-    int touchFrame = 1;                         // frame before which the taps and swipes happen
+    int touchFrame = 1;
+    int windowShot = 0;  // seconds: the window writes --screenshot, then quits // frame before
+                         // which the taps and swipes happen
     // Swipes from (x1, y1) to (x2, y2) in design points, after the taps.
     std::vector<std::pair<std::pair<float, float>, std::pair<float, float>>> swipes;
     std::vector<std::string> resources;  // searched before the built-in folders

@@ -187,6 +187,7 @@ TEST(ZevadScreenshot, CommandLine) {
           Case{"--offline", 2}, Case{"--offline mixed", 2}, Case{"--server 1.2.3.4", 2},
           Case{"--server host:80", 2}, Case{"--server 1.2.3.4:0", 2},
           Case{"--server 300.1.1.1:80", 2}, Case{"--user 0", 2}, Case{"--touch-frame x", 2},
+          Case{"--window-shot 0", 2}, Case{"--window-shot 5", 2},
           Case{"--screenshot /nonexistent-dir/x.png", 1}})
         EXPECT_EQ(RunZevad(c.arguments), c.status) << c.arguments;
 }
