@@ -16,7 +16,7 @@ endfunction()
 
 # Links every library of the product that exists (tests and tools use them all).
 function(zevad_link_all target)
-  foreach(lib zevad_client zevad_platform zevad_core zevad_platform_base)
+  foreach(lib zevad_client zevad_operator zevad_platform zevad_core zevad_platform_base)
     if(TARGET ${lib})
       target_link_libraries(${target} PRIVATE ${lib})
     endif()

@@ -1,18 +1,43 @@
 #pragma once
-// Utilities the whole client uses: GBK/UTF-8 conversion, the MD5 digest,
-// form encoding, and the lenient readers of web answers (a missing key reads
-// as the default, an integer may arrive as a digit string, a text as a
-// number).
+// Utilities the whole client uses: device identity and the host's version
+// and channel, GBK/UTF-8 conversion, the MD5 digest, form encoding, the
+// lenient readers of web answers (a missing key reads as the default, an
+// integer may arrive as a digit string, a text as a number), dates on the
+// server's clock, player titles, avatar, gender, identity and title pictures,
+// and the host actions. Main thread only.
 
 #include <cstddef>
 #include <cstdint>
+#include <ctime>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "Engine/Texture.h"
 #include "rapidjson/document.h"
+
+namespace engine {
+class Sprite;
+}
 
 class JUtility {
 public:
+    static constexpr const char* kNoDeviceId = "Android Device";
+
+    // --- Identity and version -------------------------------------------------
+    // The MD5 hex digest of the host's device id ("Android Device" when the
+    // host has none). Cached: `bRefresh` asks the host again.
+    static std::string getUDID(bool bRefresh = false);
+    // The first non-zero code and the first non-empty name are kept.
+    static int getVersionCode();
+    static int getChannelCode();
+    static std::string getVersionName();
+    static std::string getChannel();
+    static std::string getAppName();
+    // Forgets the cached host values (tests, a new host).
+    static void resetHostCaches();
+
     // --- Character sets -------------------------------------------------------
     // Converts between two iconv character sets, any length. "gb2312" is read
     // as "GBK" (its superset, what the servers send). Invalid input gives "".
@@ -29,6 +54,15 @@ public:
     static int g2u(const char* pszIn, size_t nInLen, char* pszOut, size_t nOutLen);
     static int u2g(const char* pszIn, size_t nInLen, char* pszOut, size_t nOutLen);
 
+    // Copies a text stored as a 16-bit length at `nPosition` followed, 4
+    // bytes after `nPosition`, by its bytes. False (and `dst` empty) when the
+    // buffer is too short for what the length says.
+    static bool read_nickname(std::string& dst, const unsigned char* pBuffer, size_t nBufferSize,
+                              size_t nPosition);
+    static std::string join_string_vector(const std::vector<std::string>& list);
+    // Leading decimal digits of a text as an int, clamped; null or no digits: 0.
+    static int parseInt(const char* pszText);
+
     // --- Digests and encoding -------------------------------------------------
     // Lower-case hex MD5 of the NUL-terminated text into `pszOut` (33 bytes). A
     // null text leaves `pszOut` alone.
@@ -38,6 +72,43 @@ public:
     static std::string md5(std::string_view text);
     // Form encoding of a value: every byte but A-Z a-z 0-9 - . _ ~ as %XX.
     static std::string percentEncode(std::string_view text);
+
+    // --- Dates -----------------------------------------------------------------
+    // The server's clock: local time minus the known difference to the server
+    // (the local clock while the difference is unknown). Seconds since 1970.
+    static int64_t getServerNow();
+    // Local calendar time of getServerNow().
+    static std::tm getCurDate();
+    // "YYYY-MM-DD HH:MM" (anything after the minutes is ignored) as local
+    // time; -1 when the text is shorter or not such a date.
+    static int64_t getDate(std::string_view text);
+    // Seconds from the server's now until that time (negative when past; 0
+    // for a text that is no date).
+    static int64_t getLeftTime(std::string_view text);
+
+    // --- Titles and pictures --------------------------------------------------
+    static std::string getUserTitle(long long nValue);
+    // 1-4 female, 5-8 male pictures, else the default one.
+    static std::string getAvatarFile(int nFaceId);
+    static engine::TexturePtr getAvatarTexure(int nFaceId);
+    // A round 150 x 150 copy through the mask "res/headPic/150x150.png"; null
+    // gives null; a picture that cannot be read gives itself back.
+    static engine::TexturePtr getCircleAvatarTexture(const engine::TexturePtr& texture);
+    static engine::TexturePtr getGenderTexture(int nGender);
+    static engine::TexturePtr getIdentityTexure(bool bLandlord);
+    // The title badge of levels 200-204 with its three twinkling stars; null
+    // for any other level.
+    static std::shared_ptr<engine::Sprite> getTitleSprite(int nLevel, int nVariant);
+    static std::string getTitlePicture(int nLevel, int nVariant);
+
+    // --- Host actions (false when the host cannot be asked) -----------------
+    static bool SmsPay(int nUserId, int nPrice, int nPayFor, int nItemId, int nExtra);
+    // The user id text is read as a decimal integer (null or not a number: 0).
+    static bool UserRecharge(const char* pszUserId, const char* pszAccount, int nPrice, int nPayFor,
+                             int nItemId, int nExtra);
+    static bool uploadAvatar(int nUserId, const std::string& strText1, const std::string& strText2);
+    // The click sound, then the host's back button (its quit dialog).
+    static void doGameQuitEvent();
 
     // --- Lenient JSON readers -------------------------------------------------
     // bool: a boolean as is, an integer as non-zero.

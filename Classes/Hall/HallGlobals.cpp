@@ -17,7 +17,7 @@ int g_nMinEnterScore = 0;
 int g_nMaxEnterScore = 0;
 int g_nCurrentRoomType = 0;
 int g_nCurrentServerType = 0;
-// g_nCurrentGameKind lives with the single-game driver in the core, which reads it.
+// g_nCurrentGameKind is defined by the core (Server/CSingleManager.cpp), which reads it.
 int g_nCurrentRoomStatus = -1;
 std::string g_strCustomAvatarUrl;
 std::vector<std::string> g_vecRollTipsText;

@@ -9,7 +9,8 @@
 #include "Server/CGameServiceManager.h"
 #include "Server/CRobotNameTable.h"
 
-int g_nCurrentGameKind = -1;  // no room chosen yet; the hall resets it to -1 too
+// Shared with the hall (Hall/HallGlobals.h): -1 until a game kind is chosen.
+int g_nCurrentGameKind = -1;
 
 namespace {
 

@@ -164,6 +164,31 @@ size_t Charset::CopyGbkField(char* const field, const size_t fieldSize,
     return CopyField(field, fieldSize, text, GbkFitLength(text, fieldSize - 1));
 }
 
+namespace {
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+constexpr const char* kUtf16 = "UTF-16LE";
+#else
+constexpr const char* kUtf16 = "UTF-16BE";
+#endif
+}  // namespace
+
+bool Charset::Utf16ToUtf8(const std::u16string_view text, std::string& out) {
+    const std::string_view bytes(reinterpret_cast<const char*>(text.data()),
+                                 text.size() * sizeof(char16_t));
+    return Convert("UTF-8", kUtf16, bytes, out) == Result::kOk;
+}
+
+bool Charset::Utf8ToUtf16(const std::string_view text, std::u16string& out) {
+    out.clear();
+    std::string bytes;
+    if (Convert(kUtf16, "UTF-8", text, bytes) != Result::kOk || bytes.size() % 2 != 0) {
+        return false;
+    }
+    out.resize(bytes.size() / 2);
+    std::memcpy(out.data(), bytes.data(), bytes.size());
+    return true;
+}
+
 bool Charset::IsValidUtf8(const std::string_view text) {
     for (size_t i = 0; i < text.size();) {
         if (!IsUtf8Sequence(text, i)) return false;

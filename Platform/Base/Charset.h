@@ -38,6 +38,11 @@ public:
     static size_t CopyUtf8Field(char* field, size_t fieldSize, std::string_view text);
     static size_t CopyGbkField(char* field, size_t fieldSize, std::string_view text);
 
+    // UTF-16 in the machine's byte order (what a Java string holds) and UTF-8;
+    // an unpaired surrogate or invalid UTF-8 gives false and an empty `out`.
+    static bool Utf16ToUtf8(std::u16string_view text, std::string& out);
+    static bool Utf8ToUtf16(std::string_view text, std::u16string& out);
+
     static bool IsValidUtf8(std::string_view text);
 };
 

@@ -266,9 +266,10 @@ bool SettingsStore::WriteLocked() {
         m_lastError = Reason("cannot create a file beside", m_path, errno);
         return false;
     }
-    // A file that exists keeps its permissions; a new one is the owner's only.
+    // The store holds the account's password digest: the owner's only. A file
+    // that exists keeps its owner bits and loses any others.
     struct stat st {};
-    if (::stat(m_path.c_str(), &st) == 0) ::fchmod(fd, st.st_mode & 07777);
+    if (::stat(m_path.c_str(), &st) == 0) ::fchmod(fd, (st.st_mode & 0700) | 0600);
     bool written = WriteAll(fd, data);
     int error = errno;
     if (written && ::fsync(fd) != 0) {

@@ -93,6 +93,8 @@ void Director::applyChanges() {
             }
         }
     }
+    m_runningTag.store(m_stack.empty() ? Node::kNoTag : m_stack.back()->tag(),
+                       std::memory_order_release);
 }
 
 void Director::frame(const float dt) {
@@ -164,6 +166,7 @@ void Director::reset() {
     m_actions.clear();
     m_events.clear();
     MainThreadQueue::shared().clear();
+    m_runningTag.store(Node::kNoTag, std::memory_order_release);
     m_ended = false;
     m_background = false;
     m_frameCount = 0;

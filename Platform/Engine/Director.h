@@ -12,6 +12,7 @@
 // timers and updates, actions, drawing. Tests call it with the time they want
 // to pass; the product calls frameFromClock().
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -47,6 +48,8 @@ public:
     void replaceScene(const NodePtr& scene);
     // The scene on top (null before the first frame or after the end).
     Node* runningScene() const;
+    // The running scene's tag, readable from any thread (kNoTag when none).
+    int runningSceneTag() const { return m_runningTag.load(std::memory_order_acquire); }
     size_t sceneCount() const { return m_stack.size(); }
     bool hasPendingSceneChange() const { return !m_pending.empty(); }
     // Popping the last scene ends the director; the host loop then stops.
@@ -102,6 +105,7 @@ private:
     DrawSink* m_sink = nullptr;
     std::vector<NodePtr> m_stack;
     std::vector<Change> m_pending;
+    std::atomic<int> m_runningTag{Node::kNoTag};
     bool m_ended = false;
     bool m_background = false;
     uint64_t m_frameCount = 0;

@@ -141,11 +141,16 @@ void HttpClient::Shared::finish(Transfer* transfer, CURLcode code) {
         response.status = status;
         if (transfer->tooLarge) {
             response.error = "answer larger than " + std::to_string(limits.maxBodyBytes) + " bytes";
+            response.failure = HttpFailure::kTooLarge;
         } else if (code != CURLE_OK) {
             response.error =
                 transfer->errorText[0] != '\0' ? transfer->errorText : curl_easy_strerror(code);
+            response.failure = code == CURLE_COULDNT_CONNECT      ? HttpFailure::kRefused
+                               : code == CURLE_OPERATION_TIMEDOUT ? HttpFailure::kTimedOut
+                                                                  : HttpFailure::kOther;
         } else if (status < 200 || status > 299) {
             response.error = "HTTP status " + std::to_string(status);
+            response.failure = HttpFailure::kStatus;
         }
         response.succeeded = response.error.empty();
         if (!transfer->tooLarge) response.body = std::move(transfer->body);

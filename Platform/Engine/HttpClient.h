@@ -25,10 +25,21 @@ struct HttpRequest {
     int readTimeoutMs = 30000;  // time allowed for the answer once connected
 };
 
+// Why a transfer failed, for callers that tell the cases apart.
+enum class HttpFailure {
+    kNone,
+    kRefused,   // nothing accepted the connection
+    kTimedOut,  // the connect or the read time-out ran out
+    kStatus,    // an answer with a status other than 2xx
+    kTooLarge,  // the answer passed the body limit
+    kOther,
+};
+
 struct HttpResponse {
     std::string tag;
     bool succeeded = false;  // the transfer completed with a 2xx status
-    long status = 0;         // HTTP status; 0 when no answer was read
+    HttpFailure failure = HttpFailure::kNone;
+    long status = 0;  // HTTP status; 0 when no answer was read
     std::string body;
     std::string error;  // why it failed; empty on success
 };

@@ -52,7 +52,7 @@ void PrintHelp() {
         "  --verbose          a line per hand\n"
         "  --show             tell each hand as the player sees it (deal, bids, plays)\n"
         "  --settings FILE    the settings store to use (default: a temporary file, in\n"
-        "                     /dev/shm when there is one)\n"
+        "                     $TMPDIR, else /dev/shm when there is one)\n"
         "  --server HOST:PORT play over TCP against a room server (real time)\n"
         "  --clients N        with --server: the load client, N scrambled connections\n"
         "  --seconds T        load run length (default 10)\n"

@@ -75,6 +75,18 @@ TEST_F(SettingsStoreTest, ValuesSurviveAFlushAndAReopen) {
     EXPECT_EQ(store.GetString(""), "empty key");
 }
 
+TEST_F(SettingsStoreTest, FileIsReadableByItsOwnerOnly) {
+    // It holds the password digest; an older file with wider bits is replaced.
+    WriteFile(path, "");
+    ::chmod(path.c_str(), 0664);
+    base::SettingsStore store(path);
+    store.SetString("UserPassword", "0123456789abcdef0123456789abcdef");
+    ASSERT_TRUE(store.Flush());
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
 TEST_F(SettingsStoreTest, TypedReadsFallBackOnMissingOrMalformedValues) {
     base::SettingsStore store(path);
     store.SetString("text", "12abc");

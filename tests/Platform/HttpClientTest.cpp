@@ -102,15 +102,20 @@ TEST(HttpClientTest, FailuresAreReportedAsErrors) {
         long status;
         const char* errorPart;
         const char* body;
+        engine::HttpFailure failure;
     };
+    using engine::HttpFailure;
     const Case cases[] = {
         {"connect refused",
-         "http://127.0.0.1:" + std::to_string(TestHttpServer::ClosedPort()) + "/", 0, "connect",
-         ""},
-        {"read time-out", silent.Url(), 0, "timed out", ""},
-        {"HTTP error status", notFound.Url(), 404, "HTTP status 404", "no such page"},
-        {"answer over the size limit", big.Url(), 200, "larger than 1000", ""},
-        {"not an http URL", "file:///etc/hostname", 0, "\"file\" not supported", ""},
+         "http://127.0.0.1:" + std::to_string(TestHttpServer::ClosedPort()) + "/", 0, "connect", "",
+         HttpFailure::kRefused},
+        {"read time-out", silent.Url(), 0, "timed out", "", HttpFailure::kTimedOut},
+        {"HTTP error status", notFound.Url(), 404, "HTTP status 404", "no such page",
+         HttpFailure::kStatus},
+        {"answer over the size limit", big.Url(), 200, "larger than 1000", "",
+         HttpFailure::kTooLarge},
+        {"not an http URL", "file:///etc/hostname", 0, "\"file\" not supported", "",
+         HttpFailure::kOther},
     };
     HttpClient::Limits limits;
     limits.maxBodyBytes = 1000;
@@ -132,6 +137,7 @@ TEST(HttpClientTest, FailuresAreReportedAsErrors) {
         ASSERT_NE(*c.errorPart, '\0');  // an empty part would match any text
         EXPECT_NE(got->error.find(c.errorPart), std::string::npos) << got->error;
         EXPECT_EQ(got->body, c.body);
+        EXPECT_EQ(got->failure, c.failure);
     }
 }
 
