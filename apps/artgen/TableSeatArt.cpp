@@ -38,30 +38,6 @@ bool RoundIcon(Fonts& fonts, const fs::path& path, const std::string& glyph, con
     return Save(c, path);
 }
 
-bool Avatar(Fonts& fonts, const fs::path& path, const int face) {
-    const int s = 110;
-    Canvas c(s, s);
-    static const Rgba bg[] = {{120, 170, 230, 255}, {230, 150, 120, 255}, {150, 210, 140, 255},
-                              {220, 190, 110, 255}, {90, 120, 200, 255},  {200, 110, 110, 255},
-                              {110, 170, 120, 255}, {170, 130, 200, 255}};
-    c.fillRoundRect(0, 0, s, s, 18, bg[(face - 1) % 8]);
-    const bool male = face >= 5;
-    // Head and shoulders.
-    c.fillCircle(s / 2.0f, s * 0.40f, s * 0.22f, Rgba{250, 220, 190, 255});
-    c.fillRoundRect(s * 0.18f, s * 0.66f, s * 0.64f, s * 0.40f, s * 0.2f,
-                    male ? Rgba{40, 60, 120, 255} : Rgba{200, 60, 110, 255});
-    c.fillRoundRect(s * 0.28f, s * 0.14f, s * 0.44f, s * 0.13f, s * 0.06f,
-                    male ? Rgba{40, 30, 20, 255} : Rgba{90, 40, 20, 255});
-    if (!male) {
-        c.fillRoundRect(s * 0.24f, s * 0.2f, s * 0.1f, s * 0.36f, s * 0.05f, Rgba{90, 40, 20, 255});
-        c.fillRoundRect(s * 0.66f, s * 0.2f, s * 0.1f, s * 0.36f, s * 0.05f, Rgba{90, 40, 20, 255});
-    }
-    c.fillCircle(s * 0.42f, s * 0.40f, 3, kBlack);
-    c.fillCircle(s * 0.58f, s * 0.40f, 3, kBlack);
-    (void)fonts;
-    return Save(c, path);
-}
-
 bool Clock(Fonts& fonts, const fs::path& path) {
     Canvas c(80, 80);
     c.fillCircle(40, 42, 36, Rgba{120, 60, 20, 255});
@@ -112,8 +88,6 @@ bool Gift(Fonts& fonts, const fs::path& path, const std::string& glyph, const Rg
 bool DrawSeats(Fonts& fonts, const fs::path& out) {
     bool ok = true;
     const fs::path g = out / "Game";
-    for (int face = 1; face <= 8; ++face)
-        ok &= Avatar(fonts, out / ("res/headPic/head" + std::to_string(face) + ".png"), face);
     ok &= Panel(g / "sprGameHeadBg.png", 124, 124, 22, Rgba{30, 50, 40, 200},
                 Rgba{236, 186, 60, 255});
     ok &= Plate(fonts, g / "sprGameIdentityLord.png", "地主", 64, 36, Rgba{230, 70, 40, 255}, kGold,

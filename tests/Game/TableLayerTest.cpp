@@ -270,8 +270,8 @@ TEST_F(TableLayerTest, RecordsShowOnTheScreen) {
     m_layer->onSubBrightCardStart(start);
     step();
     EXPECT_TRUE(visible("BrightCardPanel"));
-    EXPECT_EQ(sprite("sprGameIdentity1"), "Game/sprGameIdentityLord.png");
-    EXPECT_EQ(sprite("sprGameIdentity0"), "Game/sprGameIdentityFarmer.png");
+    EXPECT_EQ(sprite("sprGameIdentity1"), "Game/sprGameLorder.png");
+    EXPECT_EQ(sprite("sprGameIdentity0"), "Game/sprGameFarmer.png");
     EXPECT_EQ(m_layer->backLayer()->children().size(), 3u);
     EXPECT_EQ(dynamic_cast<SmallCardSprite*>(m_layer->backLayer()->children()[0].get())->card(),
               C(0, 1));

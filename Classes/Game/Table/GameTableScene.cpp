@@ -130,6 +130,7 @@ void GameTableScene::startTable() {
     if (auto* cover = dynamic_cast<TransitionLayer*>(childByTag(kTagLoadingCover))) cover->hide();
     scheduleUpdate();
     doLoginIn(g_bIsOfflineMode);
+    if (!g_bIsOfflineMode) schedule("notes", 30, [this](float) { sendNotes(); });
 }
 
 // ---- the transport ----
@@ -236,18 +237,15 @@ void GameTableScene::onSDKQuitAccountEvent(int) {
     engine::Director::instance().replaceScene(SingleScene::scene());
 }
 
-void GameTableScene::onEventPaymentResult(const int nKindA, int, const int nStatus, const char*) {
-    if (nStatus == 0) {
-        showCentreText("支付成功！", 3);
-    } else if (nKindA >= 1 && nKindA <= 3 && m_bBuying) {
-        doGoBackToLobbyScene(2000);
-    }
-    m_bBuying = false;
-}
-
-void GameTableScene::doBuyPropByMoneyEvent(const char* const pszCategory, const char* const pszItem,
-                                           int, const bool bTablePayment) {
-    m_bBuying = bTablePayment;
-    base::Log::Info("table: purchase of %s/%s asked", pszCategory != nullptr ? pszCategory : "",
-                    pszItem != nullptr ? pszItem : "");
+void GameTableScene::onAvatarRequestCompleted(const bool bSuccess, const int nUserId,
+                                              unsigned char* const pBytes, const long nLength) {
+    if (!bSuccess || pBytes == nullptr || nLength <= 0 || nLength > (8 << 20)) return;
+    tagRoomUserInfo* const user = findUser(static_cast<uint32_t>(nUserId));
+    if (user == nullptr) return;
+    const std::string key = "avatar/user" + std::to_string(nUserId);
+    if (engine::TextureCache::shared().addFromBytes(
+            key, std::vector<uint8_t>(pBytes, pBytes + nLength)) == nullptr)
+        return;
+    user->strAvatarKey = key;
+    if (m_pTableLayer != nullptr) m_pTableLayer->updateUserAvatar(user->nUserID, key);
 }

@@ -19,6 +19,7 @@
 
 class GameSocket;
 class GameTableLayer;
+struct PaymentReply;
 
 class GameTableScene : public engine::Layer,
                        public BaseScene,
@@ -94,6 +95,13 @@ public:
 
     // BaseScene
     void onEventPaymentResult(int nKindA, int nKindB, int nStatus, const char* pszResult) override;
+    void onAvatarRequestCompleted(bool bSuccess, int nUserId, unsigned char* pBytes,
+                                  long nLength) override;
+    // CURLRequestDelegate
+    void onHttpRequestCompleted(engine::HttpClient* pClient,
+                                const engine::HttpResponse& response) override;
+    // The payment tip's answer.
+    void onPaymentTipLayerEvent(engine::Node* pSender, const PaymentReply* pReply);
     void onSDKQuitAccountEvent(int nValue) override;
 
     // ---- state
@@ -131,6 +139,9 @@ private:
     std::string fromServer(const char* pszText) const;
     bool send(uint16_t wMain, uint16_t wSub, const void* pData = nullptr, uint16_t wSize = 0);
     void showCentreText(const std::string& text, float seconds);
+    void showWaiting();
+    void askServerAddress();
+    void sendNotes();
 
     std::unique_ptr<GameSocket> m_pSocket;
     std::vector<std::unique_ptr<GameSocket>> m_RetiredSockets;  // freed at the next frame

@@ -4,6 +4,8 @@
 #include "Game/Table/GameTableScene.h"
 #include "Global/AppGlobals.h"
 #include "Global/JUtility.h"
+#include "Global/QuestionScene.h"
+#include "Hall/HallDataManager.h"
 #include "Hall/HallGlobals.h"
 #include "Network/GameSocket.h"
 #include "Network/RoomPacket.h"
@@ -107,20 +109,6 @@ void GameTableScene::sendGetUserVipStatus(const uint32_t dwUserID) {
     if (!g_bIsOfflineMode) send(MAIN_USER, SUB_GR_USER_GET_VIP_REQ, &dwUserID, sizeof dwUserID);
 }
 
-void GameTableScene::sendGetTimeCardCountMsg() {
-    // Answered by the web service; without it the layer hears a plain refusal.
-    if (m_pTableLayer != nullptr) {
-        const int none[3] = {0, 0, 0};
-        m_pTableLayer->onRefreshTimesCardCount(false, none, "");
-    }
-}
-
-void GameTableScene::sendGetUserInfoMsg(uint32_t) {
-    if (m_pTableLayer != nullptr) m_pTableLayer->onRefreshGameUserInfo(false, 0, "");
-}
-
-void GameTableScene::sendGetUserAvatar(uint32_t) {}
-
 bool GameTableScene::isNextRoomTimerRunning() const {
     return isScheduled("nextRoom");
 }
@@ -157,7 +145,11 @@ void GameTableScene::doAutoSit(const uint16_t wTableID) {
     const CMD_GR_UserAutoSit rec = room::MakeAutoSit(wTableID);
     send(MAIN_USER, SUB_GR_USER_AUTO_SIT_REQ, &rec, sizeof rec);
     scheduleOnce("nextRoom", kNextRoomSeconds, [this](float) {
-        // Moving down a room needs its address from the web service, asked by the lobby.
-        if (isCanEnterNextRoom()) doGoBackToLobbyScene(2000);
+        if (!isCanEnterNextRoom()) return;
+        // Nobody came: down one room, whose address the web service names.
+        closeSocket();
+        clearUsers();
+        --g_nCurrentRoomType;
+        askServerAddress();
     });
 }
