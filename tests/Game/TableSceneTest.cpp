@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "Engine/HttpClient.h"
+#include "Engine/Label.h"
 #include "Engine/Scene.h"
 #include "Engine/Sprite.h"
 #include "Global/AlertLayer.h"
@@ -252,6 +254,47 @@ TEST_F(TableSceneTest, ReliefNeverAsksToWaitNoSeconds) {
     auto* alert = dynamic_cast<AlertLayer*>(table()->childByTag(kTagAlertLayer));
     ASSERT_NE(alert, nullptr);
     EXPECT_EQ(alert->text(), "您的金币已不足1000，系统回馈赠送救济金500金币");
+}
+
+}  // namespace
+
+namespace {
+
+engine::HttpResponse Answer(const std::string& body, const bool ok = true) {
+    engine::HttpResponse r;
+    r.succeeded = ok;
+    r.status = ok ? 200 : 0;
+    r.body = body;
+    return r;
+}
+
+TEST_F(TableSceneTest, WebAnswersReachTheTable) {
+    open(false);
+    GameTableScene& scene = *tableScene();
+    // Times cards: the panel shows the three counts.
+    scene.onHttpRequestCompleted(
+        nullptr,
+        Answer(R"({"action":"times_card_count","result":1,"info":{"295":2,"296":"1","297":0}})"));
+    ASSERT_TRUE(visible("GameRedoublePanel"));
+    EXPECT_EQ(dynamic_cast<engine::Label*>(table()->node("ttfGameRedoubleCount1"))->text(), "2");
+    EXPECT_EQ(dynamic_cast<engine::Label*>(table()->node("ttfGameRedoubleCount2"))->text(), "1");
+    // No answer: the player is told, briefly.
+    scene.onHttpRequestCompleted(nullptr, Answer("", false));
+    engine::Node* failed = scene.childByName("webFailed");
+    ASSERT_NE(failed, nullptr);
+    step(50);
+    EXPECT_EQ(scene.childByName("webFailed"), nullptr);
+    // A room's address: stored, and the table logs on there.
+    const size_t logons = sentCount(MAIN_LOGON, SUB_GR_LOGON_USERID);
+    scene.onHttpRequestCompleted(
+        nullptr,
+        Answer(R"({"action":"get_server_ip","result":1,"info":{"ip":"127.0.0.9","port":"7001",)"
+               R"("minscore":500,"maxscore":0,"roomtype":2,"servertype":2,"nolaizi":1}})"));
+    EXPECT_STREQ(g_pszIP, "127.0.0.9");
+    EXPECT_STREQ(g_pszPort, "7001");
+    EXPECT_EQ(g_nMinEnterScore, 500);
+    EXPECT_EQ(sentCount(MAIN_LOGON, SUB_GR_LOGON_USERID), logons + 1);
+    EXPECT_EQ(m_sent.back().body[0], 1) << "a re-entry";
 }
 
 }  // namespace
