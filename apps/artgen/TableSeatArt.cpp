@@ -194,6 +194,31 @@ bool DrawSeats(Fonts& fonts, const fs::path& out) {
     ok &= Gift(fonts, g / "Ani_Loveness/kiss1.png", "\u2764", Rgba{240, 80, 120, 255});
     ok &= Gift(fonts, g / "Ani_Loveness/stone1.png", "\u25C6", Rgba{120, 120, 120, 255});
     ok &= Gift(fonts, g / "Ani_Loveness/slipper1.png", "\u25AC", Rgba{90, 60, 160, 255});
+    // VIP: the seat's button, the parked car, head frames.
+    ok &= Plate(fonts, g / "gameTableIcon8.png", "VIP", 64, 32, Rgba{200, 40, 60, 255}, kGold,
+                Rgba{255, 230, 120, 255}, 0.6f);
+    {
+        Canvas car(120, 60);
+        car.fillRoundRect(6, 20, 108, 26, 10, Rgba{200, 30, 40, 255});
+        car.fillRoundRect(28, 6, 56, 22, 9, Rgba{230, 60, 70, 255});
+        car.fillRoundRect(34, 10, 20, 14, 4, Rgba{170, 220, 255, 255});
+        car.fillRoundRect(58, 10, 20, 14, 4, Rgba{170, 220, 255, 255});
+        car.fillCircle(30, 48, 10, kBlack);
+        car.fillCircle(90, 48, 10, kBlack);
+        car.fillCircle(30, 48, 4, Rgba{200, 200, 200, 255});
+        car.fillCircle(90, 48, 4, Rgba{200, 200, 200, 255});
+        ok &= Save(car, out / "res/carAni/inAni/25.png");
+    }
+    const Rgba frames[] = {{200, 200, 210, 255},
+                           {236, 186, 60, 255},
+                           {120, 200, 255, 255},
+                           {230, 80, 160, 255},
+                           {160, 90, 230, 255}};
+    for (int f = 0; f < 5; ++f) {
+        Canvas c(124, 124);
+        c.strokeRoundRect(1, 1, 122, 122, 22, 5, frames[f]);
+        ok &= Save(c, out / ("res/headPic/frame" + std::to_string(f + 1) + ".png"));
+    }
     // Check box.
     ok &= Panel(out / "Public/chkBox.png", 44, 44, 8, Rgba{255, 255, 255, 255},
                 Rgba{120, 80, 30, 255});

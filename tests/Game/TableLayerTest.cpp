@@ -420,3 +420,56 @@ TEST_F(TableLayerTest, ChatBubblesAndTheVoiceOfAFixedPhrase) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TableLayerTest, AVipSeatOffersTheVipPurchase) {
+    tagRoomUserInfo left{};
+    left.nUserID = 9;
+    left.wTableID = 0;
+    left.wChairID = 0;
+    left.cbUserStatus = 2;
+    left.dwVipLevel = 2;
+    m_layer->updateUserStatus(left, false);
+    step();
+    EXPECT_TRUE(visible("sprVipCar0"));
+    ASSERT_TRUE(visible("menuGameBuyVip0"));
+    EXPECT_FALSE(visible("menuGameBuyVip2")) << "the right seat is empty";
+    tapNode(*m_layer->node("menuGameBuyVip0"));
+    engine::Node* dialog = m_layer->parent()->childByTag(2001);
+    ASSERT_NE(dialog, nullptr);
+    engine::Node* join = dialog->findDeep("btnJoin");
+    ASSERT_NE(join, nullptr);
+    ASSERT_TRUE(join->isVisibleInTree()) << "not a VIP: join";
+    tapNode(*join);
+    EXPECT_EQ(m_scene.calls.back(), "buy LobbyBuy-Vip");
+    tapNode(*dialog->findDeep("btnClose"));
+    step();
+    EXPECT_EQ(m_layer->parent()->childByTag(2001), nullptr);
+    // The seat emptied: no car, no button.
+    left.cbUserStatus = 1;
+    m_layer->updateUserStatus(left, false);
+    EXPECT_FALSE(visible("sprVipCar0"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TableLayerTest, RollingNoticesRunOneAfterAnother) {
+    g_vecRollTipsText = {"第一条公告", "第二条公告"};
+    m_layer->startRollTipsText();
+    engine::Node* band = m_layer->root()->childByName("RollTipsBand");
+    ASSERT_NE(band, nullptr);
+    const auto text = [&] {
+        auto* line = dynamic_cast<engine::Label*>(band->childByName("rollText"));
+        return line != nullptr ? line->text() : std::string();
+    };
+    EXPECT_EQ(text(), "第一条公告");
+    ASSERT_TRUE(stepUntil([&] { return text() == "第二条公告"; }, 20));
+    EXPECT_TRUE(
+        stepUntil([&] { return m_layer->root()->childByName("RollTipsBand") == nullptr; }, 20))
+        << "the band goes when the texts are done";
+}
+
+}  // namespace

@@ -18,11 +18,14 @@
 #include "Game/Cards/HandCardLayer.h"
 #include "Game/Cards/OutCardLayer.h"
 #include "Game/Sound/TableSound.h"
+#include "Game/Table/GameBuyVipLayer.h"
+#include "Game/Table/GameResultScene.h"
 #include "Game/Table/ITableSceneLink.h"
 #include "Game/Table/TableInfo.h"
 #include "Game/Table/TablePictures.h"
 #include "Global/AlertLayer.h"
 #include "Global/AppGlobals.h"
+#include "Global/JUtility.h"
 #include "Global/SoundMgr.h"
 
 void RemoveNamed(engine::Node* const pParent, const char* const pszName) {
@@ -62,6 +65,7 @@ bool GameTableLayer::build() {
         .onClick("onMenuLordBrightCard", [this](engine::Node&) { onMenuLordBrightCard(); })
         .onClick("onMenuLordHandCard", [this](engine::Node&) { onMenuLordBrightCard(); })
         .onClick("onMenuGameGetGold", [this](engine::Node&) { onMenuGameGetGold(); })
+        .onClick("onMenuBuyVip", [this](engine::Node&) { onMenuBuyVip(); })
         .onClick("onMenuGameResult", [this](engine::Node& n) { doGameResultEvent(n.tag()); })
         .onClick("onMenuGameUserInfo", [this](engine::Node& n) { onMenuGameUserInfo1(n.tag()); })
         .onClick("onMenuGameUserInfoClose",
@@ -168,6 +172,8 @@ void GameTableLayer::fillSeat(const int nView, const tagRoomUserInfo* const pInf
     const std::string n = std::to_string(nView);
     engine::Node* const panel = node("GameUserPanel" + n);
     if (pInfo == nullptr) {
+        if (engine::Node* car = node("sprVipCar" + n)) car->setVisible(false);
+        if (engine::Node* vip = node("menuGameBuyVip" + n)) vip->setVisible(false);
         if (nView != 1) m_nUserID[nView] = 0;
         m_strAvatar[nView].clear();
         if (panel != nullptr) panel->setVisible(false);
@@ -177,6 +183,30 @@ void GameTableLayer::fillSeat(const int nView, const tagRoomUserInfo* const pInf
     m_nUserID[nView] = pInfo->nUserID;
     m_cbGender[nView] = pInfo->cbGender;
     if (panel != nullptr) panel->setVisible(true);
+    // The VIP's parked car and the button beside it.
+    const bool bVip = pInfo->dwVipLevel > 0;
+    if (engine::Node* car = node("sprVipCar" + n)) car->setVisible(bVip);
+    if (engine::Node* vip = node("menuGameBuyVip" + n)) vip->setVisible(bVip);
+    // Equipment: a title badge above the head, a head frame around it.
+    if (engine::Node* head = node("sprGameHeadBg" + n)) {
+        RemoveNamed(head, "titleBadge");
+        RemoveNamed(head, "headFrame");
+        for (const tagUserEquipInfo& e : pInfo->equips) {
+            if (e.dwEquipKind == 8) {
+                if (auto badge = JUtility::getTitleSprite(static_cast<int>(e.dwEquipValue), 0)) {
+                    badge->setName("titleBadge");
+                    badge->setPosition(head->size().width / 2, head->size().height + 18);
+                    head->addChild(badge);
+                }
+            } else if (e.dwEquipKind == 9 && e.dwEquipValue >= 1 && e.dwEquipValue <= 5) {
+                auto frame = engine::Sprite::create("res/headPic/frame" +
+                                                    std::to_string(e.dwEquipValue) + ".png");
+                frame->setName("headFrame");
+                frame->setPosition(head->size().width / 2, head->size().height / 2);
+                head->addChild(frame, 5);
+            }
+        }
+    }
     if (m_strAvatar[nView].empty())
         m_strAvatar[nView] = !pInfo->strAvatarKey.empty()
                                  ? pInfo->strAvatarKey
@@ -259,11 +289,20 @@ void GameTableLayer::onSubUpdateUserInfo(const CMD_GR_UpdateUserInfo& info) {
 
 void GameTableLayer::onSubUpdateDropInfo(const CMD_GR_DropInfo& info) {
     for (int i = 0; i < info.cbCount; ++i) {
-        if (info.Items[i].dwItemID == DROP_ITEM_COLOUR_EGG)
-            m_nColourEggs = static_cast<int>(info.Items[i].dwCount);
-        if (info.Items[i].dwItemID == DROP_ITEM_VOUCHER)
-            m_nVouchers = static_cast<int>(info.Items[i].dwCount);
+        const int count = static_cast<int>(std::min<uint32_t>(info.Items[i].dwCount, 1000000));
+        if (info.Items[i].dwItemID == DROP_ITEM_COLOUR_EGG) m_nColourEggs = count;
+        if (info.Items[i].dwItemID == DROP_ITEM_VOUCHER) m_nVouchers = count;
     }
+    if (auto* result = dynamic_cast<GameResultScene*>(childByTag(kTagResultLayer)))
+        result->setSelfDropInfoCount(m_nColourEggs, m_nVouchers);
+}
+
+void GameTableLayer::onMenuBuyVip() {
+    TableSound::effect("System/ButtonClick");
+    engine::Node* const host = parent() != nullptr ? parent() : this;
+    if (host->childByTag(GameBuyVipLayer::kTag) != nullptr) return;
+    host->addChild(GameBuyVipLayer::create(m_pScene), GameBuyVipLayer::kZOrder,
+                   GameBuyVipLayer::kTag);
 }
 
 // ---- clocks, tips, counts, labels ----

@@ -113,6 +113,7 @@ public:
     void onMenuGameUseRedouble(int nTag);
     void onMenuLordBrightCard();
     void onMenuGameGetGold();
+    void onMenuBuyVip();
     void doGameUserInfoEvent(bool bOpen, int nViewIndex);
     void onMenuGameUserInfo1(int nGiftID);
     void doGameResultEvent(int nChoice);
@@ -130,7 +131,8 @@ public:
     void doSetRoomFeature();
     void doSetGameTableTip(bool bShow, int nTipID, int nChair = 0xFFFF, bool bAutoHide = false);
     void doSetGameUserTips(bool bShow, int nTipID, int nChair, bool bAutoHide);
-    void startRollTipsText() {}
+    // Runs the hall's rolling notices and broadcasts across the top, one after another.
+    void startRollTipsText();
 
     uint8_t getGamePhase() const { return m_cbPhase; }
     uint16_t getCurrentUser() const { return m_wCurrentUser; }

@@ -6,8 +6,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <memory>
 
 #include "Engine/Actions.h"
+#include "Engine/ClipNode.h"
 #include "Engine/ColorLayer.h"
 #include "Engine/Label.h"
 #include "Engine/MenuItem.h"
@@ -20,6 +23,7 @@
 #include "Game/Table/TableInfo.h"
 #include "Global/AppGlobals.h"
 #include "Global/QuestionScene.h"
+#include "Hall/HallDataManager.h"
 #include "Hall/HallGlobals.h"
 
 // ---- times card ----
@@ -389,4 +393,49 @@ void GameTableLayer::onSubUserChat(const CMD_GF_UserChat& chat) {
 void GameTableLayer::closeChatAndSettings() {
     showPanel("GameChatPanel", false);
     showPanel("GameSettingPanel", false);
+}
+
+// ---- rolling notices ----
+
+void GameTableLayer::startRollTipsText() {
+    if (m_pRoot->childByName("RollTipsBand") != nullptr) return;  // running already
+    HallDataManager* const hall = HallDataManager::getInstance();
+    std::vector<std::string> texts = g_vecRollTipsText;
+    for (const NoticeInfo& notice : hall->getRollNotice()) texts.push_back(notice.strText);
+    for (const std::string& text : hall->getRollBroadcast()) texts.push_back(text);
+    for (const std::string& text : hall->getRollMyBroadcast()) texts.push_back(text);
+    if (texts.empty()) return;
+    auto band = engine::ClipNode::create({600, 36});
+    band->setName("RollTipsBand");
+    band->setAnchor({0.5f, 0.5f});
+    band->setPosition(640, 700);
+    auto shade = engine::ColorLayer::create({0, 0, 0}, 110, {600, 36});
+    band->addChild(shade);
+    m_pRoot->addChild(band, 30);
+    engine::Node* const raw = band.get();
+    auto index = std::make_shared<size_t>(0);
+    auto next = std::make_shared<std::function<void()>>();
+    const std::weak_ptr<std::function<void()>> self = next;
+    *next = [raw, texts, index, self] {
+        if (*index >= texts.size()) {
+            raw->runAction(engine::act::removeSelf());
+            return;
+        }
+        auto line = engine::Label::create(texts[(*index)++], 22);
+        line->setName("rollText");
+        line->setAnchor({0, 0.5f});
+        line->setColor({255, 236, 160});
+        line->setPosition(600, 18);
+        const float distance = 600 + line->size().width;
+        const std::weak_ptr<std::function<void()>> again = self;
+        line->runAction(engine::act::sequence(
+            {engine::act::moveBy(distance / 90.0f, {-distance, 0}), engine::act::call([again] {
+                 if (auto fn = again.lock()) (*fn)();
+             }),
+             engine::act::removeSelf()}));
+        raw->addChild(line);
+    };
+    // The band keeps the chain alive while it shows.
+    band->setExitHandler([next](engine::Node&) { *next = nullptr; });
+    (*next)();
 }
