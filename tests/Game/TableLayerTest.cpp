@@ -378,6 +378,11 @@ TEST_F(TableLayerTest, TheEndShowsThePanelWithTheScores) {
     EXPECT_EQ(result->findDeep<engine::DigitLabel>("myScore")->text(), "+8");
     EXPECT_EQ(result->findDeep<engine::Label>("txtName2")->text(), "玩家");
     EXPECT_EQ(result->findDeep<engine::Label>("txtScore1")->text(), "-4");
+    // The stop-loss card is not offered: choosing it does nothing.
+    m_scene.calls.clear();
+    m_layer->doGameResultEvent(3);
+    EXPECT_TRUE(m_scene.calls.empty());
+    EXPECT_NE(m_layer->childByTag(GameTableLayer::kTagResultLayer), nullptr);
 }
 
 TEST_F(TableLayerTest, RestoringAFarmerWhoPlayedIsInThePlayedPhase) {
