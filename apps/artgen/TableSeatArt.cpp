@@ -194,6 +194,28 @@ bool DrawSeats(Fonts& fonts, const fs::path& out) {
     ok &= Gift(fonts, g / "Ani_Loveness/kiss1.png", "\u2764", Rgba{240, 80, 120, 255});
     ok &= Gift(fonts, g / "Ani_Loveness/stone1.png", "\u25C6", Rgba{120, 120, 120, 255});
     ok &= Gift(fonts, g / "Ani_Loveness/slipper1.png", "\u25AC", Rgba{90, 60, 160, 255});
+    // The card counter: its button, the strip of counts with the ranks above, its digits.
+    for (int look = 0; look < 2; ++look)
+        ok &= RoundIcon(fonts, g / ("menuGameRecord" + std::to_string(look + 1) + ".png"), "记",
+                        look, Rgba{40, 150, 110, 255});
+    {
+        Canvas c(650, 60);
+        c.fillRoundRect(0, 0, 650, 60, 14, Rgba{236, 186, 60, 220});
+        c.fillRoundRect(2, 2, 646, 56, 12, Rgba{20, 30, 40, 225});
+        const char* const ranks[] = {"3", "4", "5", "6", "7", "8",  "9", "10",
+                                     "J", "Q", "K", "A", "2", "小", "大"};
+        for (int i = 0; i < 15; ++i)
+            c.text(fonts.chinese(18), ranks[i], Rgba{255, 230, 160, 255},
+                   610.0f - 40.0f * i + 10.5f, 16);
+        ok &= Save(c, g / "sprGameRecordBg.png");
+    }
+    ok &= DigitStrip(fonts, g / "sprGameRecordNum.png", 21, 26, '0', '9', kWhite,
+                     Rgba{20, 60, 40, 255});
+    {
+        Canvas c(120, 36);
+        c.text(fonts.chinese(24), "马上购买", Rgba{60, 220, 90, 255}, 60, 18);
+        ok &= Save(c, g / "menuBuyRecord.png");
+    }
     // VIP: the seat's button, the parked car, head frames.
     ok &= Plate(fonts, g / "gameTableIcon8.png", "VIP", 64, 32, Rgba{200, 40, 60, 255}, kGold,
                 Rgba{255, 230, 120, 255}, 0.6f);

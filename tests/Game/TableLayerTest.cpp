@@ -13,6 +13,7 @@
 #include "Game/Cards/BackCardLayer.h"
 #include "Game/Cards/OutCardLayer.h"
 #include "Game/Cards/SmallCardSprite.h"
+#include "Game/Panels/GameRecordLayer.h"
 #include "Game/Table/ITableSceneLink.h"
 #include "Global/AlertLayer.h"
 #include "TableTestFixture.h"
@@ -475,6 +476,80 @@ TEST_F(TableLayerTest, RollingNoticesRunOneAfterAnother) {
     EXPECT_TRUE(
         stepUntil([&] { return m_layer->root()->childByName("RollTipsBand") == nullptr; }, 20))
         << "the band goes when the texts are done";
+}
+
+}  // namespace
+
+namespace {
+
+class CardCounterTest : public TableLayerTest {
+protected:
+    void SetUp() override {
+        TableLayerTest::SetUp();
+        // The counter exists in gold rooms: a table built for one.
+        g_nCurrentServerType = kServerTypeGold;
+        auto scene = engine::Scene::create();
+        m_layer = GameTableLayer::create(&m_scene);
+        scene->addChild(m_layer);
+        director().replaceScene(scene);
+        step();
+        m_layer->setTableUserChairID(0, 7, 1);
+    }
+    GameRecordLayer* counter() const { return m_layer->recordLayer(); }
+    std::string alert() const {
+        auto* a = dynamic_cast<AlertLayer*>(m_layer->childByTag(kTagAlertLayer));
+        return a != nullptr ? a->text() : "";
+    }
+};
+
+TEST_F(CardCounterTest, CountsWhatTheOpponentsStillHold) {
+    ASSERT_NE(counter(), nullptr);
+    counter()->doUpdateRecordToolCount(1000);
+    EXPECT_EQ(m_layer->findDeep<engine::Label>("ttfGameRecordToolCount")->text(), "999+");
+    counter()->doUpdateRecordToolCount(2);
+    // Outside play the counter is refused on the client.
+    counter()->onMenuGameRecord();
+    EXPECT_EQ(alert(), "牌局还没开始您需要记牌器帮你记什么呢！");
+    EXPECT_TRUE(m_scene.calls.empty());
+    // A farmer holding the 2s of clubs and spades: two 2s are left elsewhere.
+    restorePlay({C(1, 2), C(3, 2), C(0, 9), C(0, 5)}, {}, 0, 1, 0, 0);
+    counter()->onMenuGameRecord();
+    EXPECT_EQ(m_scene.calls, std::vector<std::string>{"counter"});
+    m_layer->onSubUserUsePropResult(CMD_GF_UsePropResult{0, PROP_CARD_COUNTER, 1});
+    EXPECT_TRUE(counter()->isRecordLayerOpened());
+    EXPECT_EQ(counter()->toolCount(), 1u);
+    EXPECT_EQ(counter()->shownCounts()[12], 2) << "2s";
+    EXPECT_EQ(counter()->shownCounts()[13], 1) << "small joker";
+    EXPECT_EQ(counter()->shownCounts()[2], 3) << "5s: one held";
+    // The left seat plays a pair of 5s.
+    CMD_S_OutCard out{};
+    out.cbTimeLeft = 30;
+    out.cbCardType = TYPE_PAIR;
+    out.wOutCardUser = 0;
+    out.wNextUser = 1;
+    const uint8_t fives[2] = {C(1, 5), C(2, 5)};
+    SetOutCardData(out, fives, 2);
+    m_layer->onSubOutCard(out);
+    EXPECT_EQ(counter()->shownCounts()[2], 1);
+    // The hand ends: the counter closes and must be used again next hand.
+    m_layer->onSubGameEnd(CMD_S_GameEnd{});
+    EXPECT_FALSE(counter()->isRecordLayerOpened());
+    EXPECT_FALSE(counter()->isUnlocked());
+}
+
+TEST_F(CardCounterTest, NoCounterLeft) {
+    restorePlay({C(0, 3)}, {}, 0);
+    struct Case {
+        int64_t gold;
+        const char* text;
+        bool offer;
+    };
+    for (const Case c : {Case{50, "您的记牌器不足，暂时无法使用哦！", false},
+                         Case{5000, "您的记牌器不足，是否花费2元购买24小时记牌器？", true}}) {
+        counter()->onUseGameRecordToolFailed(c.gold);
+        EXPECT_EQ(m_layer->findDeep<engine::Label>("ttfRecordNoToolTips")->text(), c.text);
+        EXPECT_EQ(m_layer->findDeep("menuBuyRecord")->isVisible(), c.offer);
+    }
 }
 
 }  // namespace

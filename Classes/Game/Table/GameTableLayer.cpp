@@ -17,6 +17,7 @@
 #include "Game/Cards/BackCardLayer.h"
 #include "Game/Cards/HandCardLayer.h"
 #include "Game/Cards/OutCardLayer.h"
+#include "Game/Panels/GameRecordLayer.h"
 #include "Game/Sound/TableSound.h"
 #include "Game/Table/GameBuyVipLayer.h"
 #include "Game/Table/GameResultScene.h"
@@ -27,6 +28,7 @@
 #include "Global/AppGlobals.h"
 #include "Global/JUtility.h"
 #include "Global/SoundMgr.h"
+#include "Hall/HallGlobals.h"
 
 void RemoveNamed(engine::Node* const pParent, const char* const pszName) {
     while (engine::Node* const child = pParent->childByName(pszName)) pParent->removeChild(child);
@@ -110,6 +112,9 @@ bool GameTableLayer::build() {
     m_pRoot->addChild(catcher, 1000);
     for (int tag = 0; tag <= 9; ++tag)
         if (engine::Node* const b = decisionButton(tag)) setSpriteMenuStatus(b, 0);
+    // The card counter in gold and arena rooms.
+    if ((g_nCurrentServerType & (kServerTypeGold | kServerTypeArena)) != 0)
+        addChild(GameRecordLayer::create(this), 100, GameRecordLayer::kTag);
     bindTouches();
     resetAllData(true);
     resetInterface();
@@ -544,4 +549,30 @@ void GameTableLayer::resetInterface() {
     doSetGameTableTip(false, 0);
     removeChildByTag(-5000);
     removeChildByTag(kTagRedoubleCover);
+    if (GameRecordLayer* record = recordLayer()) record->closeForHand();
+}
+
+GameRecordLayer* GameTableLayer::recordLayer() const {
+    return dynamic_cast<GameRecordLayer*>(childByTag(GameRecordLayer::kTag));
+}
+
+void GameTableLayer::refreshRecord() {
+    GameRecordLayer* const record = recordLayer();
+    if (record == nullptr) return;
+    uint8_t own[LAND_RANK_COUNT] = {};
+    m_Logic.SwitchCardToIndex(m_cbOwnHand, getOwnHandCount(), own, false);
+    record->doCountSurplusCard(m_cbPlayedCounts, own);
+}
+
+void GameTableLayer::useRecordTool() {
+    if (m_pScene != nullptr) m_pScene->sendUseGameReocrdMsg();
+}
+
+void GameTableLayer::buyRecordTool() {
+    if (m_pScene != nullptr && !g_bIsOfflineMode)
+        m_pScene->doBuyPropByMoneyEvent("GameBuy", "GameBuy-RecordTool24", 1, true);
+}
+
+void GameTableLayer::onSubUpdateRecordCount(const uint32_t dwCount) {
+    if (GameRecordLayer* record = recordLayer()) record->doUpdateRecordToolCount(dwCount);
 }

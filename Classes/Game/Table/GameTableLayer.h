@@ -20,6 +20,7 @@
 #include "Server/CMD_GameMatch.h"
 
 class BackCardLayer;
+class GameRecordLayer;
 class HandCardLayer;
 class OutCardLayer;
 class ITableSceneLink;
@@ -114,6 +115,12 @@ public:
     void onMenuLordBrightCard();
     void onMenuGameGetGold();
     void onMenuBuyVip();
+    // The card counter: use one, buy one, its owned count from the room.
+    void useRecordTool();
+    void buyRecordTool();
+    void onSubUpdateRecordCount(uint32_t dwCount);
+    GameRecordLayer* recordLayer() const;
+    void showTableAlert(const std::string& text, engine::Vec2 at) { showAlert(text, at, 3); }
     void doGameUserInfoEvent(bool bOpen, int nViewIndex);
     void onMenuGameUserInfo1(int nGiftID);
     void doGameResultEvent(int nChoice);
@@ -189,6 +196,7 @@ private:
     void showHandAfterAction();
     void drawOwnHand(bool bLowered);
     void drawLordViewer();
+    void refreshRecord();
     void playCardEffect(uint8_t cbType, int nChair);
     void playVoice(int nChair, const std::string& name);
     uint8_t genderOfChair(int nChair) const;

@@ -13,6 +13,7 @@
 #include "Game/Cards/BigCardSprite.h"
 #include "Game/Cards/HandCardLayer.h"
 #include "Game/Cards/OutCardLayer.h"
+#include "Game/Panels/GameRecordLayer.h"
 #include "Game/Sound/TableSound.h"
 #include "Game/Table/GameResultScene.h"
 #include "Game/Table/GameTableLayer.h"
@@ -102,6 +103,7 @@ void GameTableLayer::finishDealing() {
     }
     m_Logic.SortCardList(m_cbOwnHand, LAND_NORMAL_COUNT, SORT_BY_VALUE);
     drawOwnHand(true);
+    refreshRecord();
 }
 
 void GameTableLayer::drawOwnHand(const bool bLowered) {
@@ -495,6 +497,7 @@ void GameTableLayer::onSubOutCard(const CMD_S_OutCard& rec) {
     m_Logic.SwitchCardToIndex(m_cbTurnCards, m_cbTurnCount, index, false);
     for (int i = 0; i < LAND_RANK_COUNT; ++i)
         m_cbPlayedCounts[i] = static_cast<uint8_t>(std::min(54, m_cbPlayedCounts[i] + index[i]));
+    refreshRecord();
 }
 
 void GameTableLayer::onSubPassCard(const CMD_S_PassCard& rec) {
@@ -623,6 +626,7 @@ void GameTableLayer::onSubGameEnd(const CMD_S_GameEnd& rec) {
          {"CallLordPanel", "RobLordPanel", "BrightCardPanel", "OperateCardPanel"})
         showPanel(panel, false);
     hideClocks();
+    if (GameRecordLayer* record = recordLayer()) record->closeForHand();
     m_EndRecord = tagGameResult{};
     for (int c = 0; c < LAND_PLAYER_COUNT; ++c) {
         const int v = viewOf(c);

@@ -17,6 +17,7 @@
 #include "Engine/Sprite.h"
 #include "Game/Cards/BigCardSprite.h"
 #include "Game/Cards/HandCardLayer.h"
+#include "Game/Panels/GameRecordLayer.h"
 #include "Game/Sound/TableSound.h"
 #include "Game/Table/GameTableLayer.h"
 #include "Game/Table/ITableSceneLink.h"
@@ -254,6 +255,20 @@ void GameTableLayer::onSubUserUsePropResult(const CMD_GF_UsePropResult& rec) {
         if (r < 0 || r > 4) return;
         showAlert(kText[r], {640, 50}, 3);
     } else if (rec.dwPropID == PROP_CARD_COUNTER) {
+        if (GameRecordLayer* record = recordLayer()) {
+            if (r == 0) {
+                record->onUseGameRecordToolSuccess();
+                refreshRecord();
+                return;
+            }
+            if (r == 3) {
+                const tagRoomUserInfo* self = m_pScene != nullptr && m_nUserID[1] != 0
+                                                  ? m_pScene->findUser(m_nUserID[1])
+                                                  : nullptr;
+                record->onUseGameRecordToolFailed(self != nullptr ? self->lScore : 0);
+                return;
+            }
+        }
         static const char* const kText[] = {"", "记牌器 --- 失败失败了，请稍后再试",
                                             "记牌器 --- 失败失败了，请稍后再试 - 无效参数", "",
                                             "记牌器 --- 权限不足，记牌器使用需要VIP权限"};

@@ -7,6 +7,7 @@
 #include "Game/Cards/BackCardLayer.h"
 #include "Game/Cards/HandCardLayer.h"
 #include "Game/Cards/OutCardLayer.h"
+#include "Game/Panels/GameRecordLayer.h"
 #include "Game/Table/GameTableLayer.h"
 #include "Game/Table/ITableSceneLink.h"
 #include "Game/Table/TablePictures.h"
