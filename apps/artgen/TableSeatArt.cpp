@@ -216,6 +216,10 @@ bool DrawSeats(Fonts& fonts, const fs::path& out) {
         c.text(fonts.chinese(24), "马上购买", Rgba{60, 220, 90, 255}, 60, 18);
         ok &= Save(c, g / "menuBuyRecord.png");
     }
+    // Chat tabs.
+    ok &= Plate(fonts, g / "sprChatTab1.png", "", 160, 44, Rgba{60, 80, 110, 255},
+                Rgba{120, 140, 170, 255}, kWhite);
+    ok &= Plate(fonts, g / "sprChatTab2.png", "", 160, 44, Rgba{200, 120, 40, 255}, kGold, kWhite);
     // VIP: the seat's button, the parked car, head frames.
     ok &= Plate(fonts, g / "gameTableIcon8.png", "VIP", 64, 32, Rgba{200, 40, 60, 255}, kGold,
                 Rgba{255, 230, 120, 255}, 0.6f);

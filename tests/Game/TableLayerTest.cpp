@@ -7,12 +7,15 @@
 
 #include "Engine/DigitLabel.h"
 #include "Engine/Label.h"
+#include "Engine/ListView.h"
 #include "Engine/MenuItem.h"
 #include "Engine/Scene.h"
 #include "Engine/Sprite.h"
+#include "Engine/TextField.h"
 #include "Game/Cards/BackCardLayer.h"
 #include "Game/Cards/OutCardLayer.h"
 #include "Game/Cards/SmallCardSprite.h"
+#include "Game/Panels/GameChatLayer.h"
 #include "Game/Panels/GameRecordLayer.h"
 #include "Game/Table/ITableSceneLink.h"
 #include "Global/AlertLayer.h"
@@ -550,6 +553,44 @@ TEST_F(CardCounterTest, NoCounterLeft) {
         EXPECT_EQ(m_layer->findDeep<engine::Label>("ttfRecordNoToolTips")->text(), c.text);
         EXPECT_EQ(m_layer->findDeep("menuBuyRecord")->isVisible(), c.offer);
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TableLayerTest, TheChatPanelSendsAPhraseOrALine) {
+    const auto panel = [&] { return m_layer->parent()->childByTag(GameChatLayer::kTag); };
+    const auto row = [&](const size_t i) {
+        return centre(*dynamic_cast<engine::ListView*>(panel()->findDeep("commonView"))->item(i));
+    };
+    tapNode(*m_layer->node("menuGameTopIcon0"));
+    ASSERT_NE(panel(), nullptr);
+    // A drag of 25 pixels scrolls the list and sends nothing.
+    const engine::Vec2 at = row(0);
+    director().touchBegan(at);
+    director().touchMoved({at.x, at.y + 25});
+    director().touchEnded({at.x, at.y + 25});
+    step();
+    EXPECT_TRUE(m_scene.calls.empty());
+    ASSERT_NE(panel(), nullptr);
+    tap(row(2));
+    EXPECT_EQ(m_scene.calls, std::vector<std::string>{"chat 大家好，很高心见到各位！"});
+    EXPECT_EQ(panel(), nullptr) << "sending closes the panel";
+    // The free text: an empty line is not sent; a line is.
+    m_scene.calls.clear();
+    m_layer->doGameChatEvent(true);
+    tapNode(*panel()->findDeep("btnChat"));
+    ASSERT_TRUE(panel()->findDeep("chatPanel")->isVisibleInTree());
+    tapNode(*panel()->findDeep("btnSend"));
+    EXPECT_TRUE(m_scene.calls.empty());
+    panel()->findDeep<engine::TextField>("editChat")->setText("一起加油");
+    tapNode(*panel()->findDeep("btnSend"));
+    EXPECT_EQ(m_scene.calls, std::vector<std::string>{"chat 一起加油"});
+    // A touch outside the panel closes it.
+    m_layer->doGameChatEvent(true);
+    tap({40, 780});
+    EXPECT_EQ(panel(), nullptr);
 }
 
 }  // namespace

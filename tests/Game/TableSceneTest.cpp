@@ -8,6 +8,7 @@
 #include "Engine/Label.h"
 #include "Engine/Scene.h"
 #include "Engine/Sprite.h"
+#include "Game/Panels/GameChatLayer.h"
 #include "Global/AlertLayer.h"
 #include "Global/JUtility.h"
 #include "Network/RoomPacket.h"
@@ -234,10 +235,10 @@ TEST_F(TableSceneTest, SystemTextsAndRoomClosing) {
 TEST_F(TableSceneTest, EmptyGameRecordsGoNowhereButTheEndStillClosesPanels) {
     open(true);
     table()->onMenuGameTopIcon(0);
-    ASSERT_TRUE(visible("GameChatPanel"));
+    ASSERT_NE(tableScene()->childByTag(GameChatLayer::kTag), nullptr);
     EXPECT_FALSE(feed(MAIN_GAME, SUB_S_CALL_LORD, nullptr, 0));
     EXPECT_FALSE(feed(MAIN_GAME, SUB_S_GAME_END, nullptr, 0));
-    EXPECT_FALSE(visible("GameChatPanel"));
+    EXPECT_EQ(tableScene()->childByTag(GameChatLayer::kTag), nullptr);
     EXPECT_FALSE(feed(MAIN_GAME, 250, "x", 1)) << "an unknown game record";
     EXPECT_TRUE(feed(MAIN_GAME, SUB_S_KICK_OUT, "abc", 3));
 }

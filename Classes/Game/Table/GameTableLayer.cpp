@@ -72,16 +72,8 @@ bool GameTableLayer::build() {
         .onClick("onMenuGameUserInfo", [this](engine::Node& n) { onMenuGameUserInfo1(n.tag()); })
         .onClick("onMenuGameUserInfoClose",
                  [this](engine::Node&) { doGameUserInfoEvent(false, 0); })
-        .onEvent("onTableMute",
-                 [](engine::Node&, engine::WidgetEvent e) {
-                     SoundMgr::getInstance()->SetMuteMode(e == engine::WidgetEvent::CheckSelected);
-                 })
-        .onClick("onMenuGameChat", [this](engine::Node& n) {
-            TableSound::effect("System/ButtonClick");
-            showPanel("GameChatPanel", false);
-            if (m_pScene == nullptr) return;
-            const auto* label = dynamic_cast<engine::Label*>(n.findDeep("ttfChatPhrase"));
-            if (label != nullptr) m_pScene->sendUserChatMsg(label->text().c_str(), 0);
+        .onEvent("onTableMute", [](engine::Node&, engine::WidgetEvent e) {
+            SoundMgr::getInstance()->SetMuteMode(e == engine::WidgetEvent::CheckSelected);
         });
     std::string error;
     engine::NodePtr root = engine::LayoutLoader::loadOrEmpty(kLayout, callbacks, &error);
@@ -518,7 +510,7 @@ void GameTableLayer::resetInterface() {
     for (const char* name : {"sprDealingBackCard", "menuLordBrightCard", "menuGameStopTrust",
                              "sprNoLargerCard", "CallLordPanel", "RobLordPanel", "BrightCardPanel",
                              "OperateCardPanel", "LordHandCardPanel", "GameRedoublePanel",
-                             "QuitGamePanel", "GameChatPanel", "numBackMulti", "ttfMatchScore"})
+                             "QuitGamePanel", "numBackMulti", "ttfMatchScore"})
         showPanel(name, false);
     for (int i = 0; i < 4; ++i)
         if (auto* icon =

@@ -126,6 +126,8 @@ public:
     void doGameResultEvent(int nChoice);
     void doShowGameGuideTips(bool bShow);
     void closeChatAndSettings();
+    // The chat panel on the scene, opened or closed.
+    void doGameChatEvent(bool bOpen);
 
     // IHandCardOwner
     uint8_t getTrusteeMode() const override { return m_cbTrusteeMode; }

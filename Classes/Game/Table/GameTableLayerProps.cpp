@@ -17,6 +17,7 @@
 #include "Engine/Sprite.h"
 #include "Game/Cards/BigCardSprite.h"
 #include "Game/Cards/HandCardLayer.h"
+#include "Game/Panels/GameChatLayer.h"
 #include "Game/Panels/GameRecordLayer.h"
 #include "Game/Sound/TableSound.h"
 #include "Game/Table/GameTableLayer.h"
@@ -405,8 +406,14 @@ void GameTableLayer::onSubUserChat(const CMD_GF_UserChat& chat) {
     }
 }
 
+void GameTableLayer::doGameChatEvent(const bool bOpen) {
+    engine::Node* const host = parent() != nullptr ? parent() : this;
+    host->removeChildByTag(GameChatLayer::kTag);
+    if (bOpen) host->addChild(GameChatLayer::create(m_pScene), 60, GameChatLayer::kTag);
+}
+
 void GameTableLayer::closeChatAndSettings() {
-    showPanel("GameChatPanel", false);
+    doGameChatEvent(false);
     showPanel("GameSettingPanel", false);
 }
 
