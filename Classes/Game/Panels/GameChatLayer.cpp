@@ -22,7 +22,7 @@ std::shared_ptr<ChatItem> ChatItem::create(const std::string& phrase,
     item->setTouchEnabled(true);
     item->setSwallowTouches(false);
     auto label = engine::Label::create(phrase, 24);
-    label->setColor({70, 40, 15});
+    label->setColor({255, 240, 210});
     label->setAnchor({0, 0.5f});
     label->setPosition(24, 25);
     item->addChild(label);
