@@ -272,6 +272,52 @@ bool DrawSeats(Fonts& fonts, const fs::path& out) {
         ok &= Plate(fonts, e / (std::string("sprGameEnd") + name + "2.png"), word, 130, 60,
                     Rgba{100, 110, 130, 255}, Rgba{190, 190, 200, 255}, kWhite, 0.55f);
     }
+    // The end screen's light, headings, drops, crying faces, guide and stamina.
+    {
+        Canvas light(420, 420);
+        for (int ray = 0; ray < 12; ++ray) {
+            const float a = ray * 3.14159f / 6;
+            for (float r = 30; r < 200; r += 6)
+                light.fillCircle(210 + r * std::cos(a), 210 + r * std::sin(a), 10 - r / 25,
+                                 Rgba{255, 230, 120, 90});
+        }
+        ok &= Save(light, e / "sprGameEndLight.png");
+    }
+    const char* const headings[] = {"金币结算", "训练券结算", "积分结算", "比赛结算"};
+    for (int i = 0; i < 4; ++i)
+        ok &= Plate(fonts, e / ("sprGameEndScore" + std::to_string(i + 1) + ".png"), headings[i],
+                    260, 44, Rgba{60, 50, 90, 255}, kGold, Rgba{255, 230, 160, 255}, 0.5f);
+    ok &= Gift(fonts, e / "sprGameColorEgg.png", "\u25CF", Rgba{250, 160, 200, 255});
+    ok &= Plate(fonts, e / "sprGameSpinTicket.png", "奖券", 70, 44, Rgba{230, 80, 40, 255}, kGold,
+                kWhite, 0.5f);
+    for (const char* who : {"Lord", "Farmer"}) {
+        for (int f = 1; f <= 2; ++f) {
+            Canvas c(150, 150);
+            c.fillCircle(75, 75, 70, Rgba{250, 220, 190, 255});
+            c.fillRoundRect(40, 55, 20, 6, 3, kBlack);
+            c.fillRoundRect(90, 55, 20, 6, 3, kBlack);
+            c.fillRoundRect(55, 100, 40, 8, 4, Rgba{150, 60, 40, 255});
+            for (int t = 0; t < 3; ++t)
+                c.fillCircle(48 + 2 * f, 70 + t * 14 + f * 5, 5, Rgba{90, 160, 255, 255}),
+                    c.fillCircle(102 - 2 * f, 70 + t * 14 + f * 5, 5, Rgba{90, 160, 255, 255});
+            if (who[0] == 'L') c.fillRoundRect(30, 8, 90, 24, 8, kGold);
+            ok &= Save(c, e / (std::string("Ani-") + who + "Cry/" + std::to_string(f) + ".png"));
+        }
+    }
+    ok &= Plate(fonts, out / "res/Guide/sprGuideTips1.png", "恭喜获得抽奖券，快去抽奖吧！", 420, 60,
+                Rgba{255, 250, 220, 240}, kWood, kInk, 0.4f);
+    ok &= Gift(fonts, out / "res/Guide/sprGuideClick1.png", "\u261D", Rgba{250, 200, 120, 255});
+    ok &= Gift(fonts, out / "res/Guide/sprGuideClick2.png", "\u261D", Rgba{230, 170, 90, 255});
+    ok &= Plate(fonts, out / "res/Activity/activity/menuIcon1.png", "券", 56, 56,
+                Rgba{60, 160, 220, 255}, kGold, kWhite, 0.55f);
+    ok &= Gift(fonts, out / "res/Arena/sprStamina.png", "\u2665", Rgba{230, 60, 60, 255});
+    for (int f = 1; f <= 10; ++f) {
+        Canvas c(64, 64);
+        const Uint8 alpha = static_cast<Uint8>(255 - f * 22);
+        c.fillCircle(32 - f * 1.5f, 32, 14, Rgba{230, 60, 60, alpha});
+        c.fillCircle(32 + f * 1.5f, 32, 14, Rgba{230, 60, 60, alpha});
+        ok &= Save(c, out / ("res/Arena/Ani-Broken/" + std::to_string(f) + ".png"));
+    }
     // The offline room choice.
     const fs::path s = out / "res/Hall/Single";
     {

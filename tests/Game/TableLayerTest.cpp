@@ -379,9 +379,9 @@ TEST_F(TableLayerTest, TheEndShowsThePanelWithTheScores) {
         dynamic_cast<GameResultScene*>(m_layer->childByTag(GameTableLayer::kTagResultLayer));
     ASSERT_NE(result, nullptr);
     EXPECT_FALSE(result->isLost());
-    EXPECT_EQ(result->findDeep<engine::DigitLabel>("myScore")->text(), "+8");
+    EXPECT_EQ(result->scoreLabel(true)->text(), "+8");
     EXPECT_EQ(result->findDeep<engine::Label>("txtName2")->text(), "玩家");
-    EXPECT_EQ(result->findDeep<engine::Label>("txtScore1")->text(), "-4");
+    EXPECT_EQ(result->findDeep<engine::Label>("panelValue0a")->text(), "-4");
     // The stop-loss card is not offered: choosing it does nothing.
     m_scene.calls.clear();
     m_layer->doGameResultEvent(3);
