@@ -199,6 +199,7 @@ void GameResultScene::setGameEndData(const int nOwnChair, const int nLordChair,
         flash();
     } else {
         m_bLost = true;
+        if (engine::Node* light = m_pRoot->findDeep("bgTexiao")) light->setVisible(false);
         playFailedAnimation(bLord);
     }
     ISoundMgr* const sound = SoundMgr::getInstance();
