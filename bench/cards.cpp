@@ -212,6 +212,138 @@ void BM_GetCardType(benchmark::State& state) {
     ReportDistribution(state, work.verdict.size(), call);
 }
 
+// 20-card hands for the listing of every legal lead: classic, or holding
+// exactly four wild cards.
+std::vector<SearchCase> LeadHands(const bool bFourWild, const unsigned seed, const int n) {
+    std::mt19937 rng(seed);
+    std::vector<SearchCase> hands;
+    for (int i = 0; i < n; ++i) {
+        SearchCase c{};
+        const BYTE cbValue = static_cast<BYTE>(1 + rng() % 13);
+        std::vector<BYTE> naturals;
+        std::vector<BYTE> wilds;
+        for (const BYTE card : CLandLogic::m_cbCardData)
+            ((bFourWild && (card & MASK_VALUE) == cbValue) ? wilds : naturals).push_back(card);
+        std::shuffle(naturals.begin(), naturals.end(), rng);
+        std::copy(wilds.begin(), wilds.end(), c.cbHand);
+        std::copy(naturals.begin(), naturals.begin() + (20 - wilds.size()),
+                  c.cbHand + wilds.size());
+        c.cbHandCount = 20;
+        c.cbWild = bFourWild ? cbValue : 0;
+        hands.push_back(c);
+    }
+    return hands;
+}
+
+// 20-card hands of a wild-card game: the wild rank drawn at random, so a hand
+// holds as many wild cards as the deal gives it.
+std::vector<SearchCase> MixedWildHands(const unsigned seed, const int n) {
+    std::mt19937 rng(seed);
+    std::vector<BYTE> deck(CLandLogic::m_cbCardData, CLandLogic::m_cbCardData + FULL_CARD_COUNT);
+    std::vector<SearchCase> hands;
+    for (int i = 0; i < n; ++i) {
+        std::shuffle(deck.begin(), deck.end(), rng);
+        SearchCase c{};
+        std::copy(deck.begin(), deck.begin() + 20, c.cbHand);
+        c.cbHandCount = 20;
+        c.cbWild = CLandLogic::m_cbCardData[rng() % NORMAL_CARD_COUNT];
+        hands.push_back(c);
+    }
+    return hands;
+}
+
+void BM_SearchAllOutCardLead(benchmark::State& state) {
+    const bool bWild = state.range(0) != 0;
+    static const std::vector<SearchCase> hands[2] = {LeadHands(false, 5, 4000),
+                                                     LeadHands(true, 6, 4000)};
+    const std::vector<SearchCase>& work = hands[bWild ? 1 : 0];
+    CLandLogic logic;
+    std::vector<tagOutCardPlay> plays;
+    plays.reserve(8192);
+    double fPlays = 0;
+    auto call = [&](const std::size_t i) {
+        const SearchCase& c = work[i];
+        logic.SetLaiZi(c.cbWild);
+        benchmark::DoNotOptimize(
+            logic.SearchAllOutCard(c.cbHand, c.cbHandCount, nullptr, 0, 0, plays));
+        benchmark::DoNotOptimize(plays.data());
+    };
+    std::size_t i = 0;
+    for (auto _ : state) {
+        call(i);
+        if (++i == work.size()) i = 0;
+    }
+    for (std::size_t k = 0; k < work.size(); ++k) {
+        call(k);
+        fPlays += static_cast<double>(plays.size());
+    }
+    state.counters["plays_mean"] = fPlays / static_cast<double>(work.size());
+    ReportDistribution(state, work.size(), call);
+}
+
+// Whole hands on the card rules alone: a seeded deal (the landlord, chair 0,
+// takes the bottom cards), then each turn the least play that beats the table
+// or a pass, until a hand is empty. Reported as hands per second.
+void BM_RulesOnlyHands(benchmark::State& state) {
+    const bool bWild = state.range(0) != 0;
+    std::mt19937 rng(bWild ? 91 : 90);
+    CLandLogic logic;
+    std::vector<BYTE> deck(CLandLogic::m_cbCardData, CLandLogic::m_cbCardData + FULL_CARD_COUNT);
+    int64_t nHands = 0;
+    int64_t nPlays = 0;
+    for (auto _ : state) {
+        std::shuffle(deck.begin(), deck.end(), rng);
+        logic.SetLaiZi(bWild ? CLandLogic::m_cbCardData[rng() % NORMAL_CARD_COUNT] : 0);
+        BYTE hands[3][MAX_CARD_COUNT];
+        BYTE counts[3] = {20, 17, 17};
+        std::copy(deck.begin(), deck.begin() + 20, hands[0]);
+        std::copy(deck.begin() + 20, deck.begin() + 37, hands[1]);
+        std::copy(deck.begin() + 37, deck.end(), hands[2]);
+        tagOutCardResult turn{};
+        int owner = 0;
+        for (int chair = 0;; chair = (chair + 1) % 3) {
+            if (chair == owner) turn.cbCardCount = 0;
+            tagOutCardResult play;
+            const bool bLead = turn.cbCardCount == 0;
+            if (!logic.SearchOutCard(hands[chair], counts[chair], bLead ? nullptr : &turn, &play))
+                continue;
+            ++nPlays;
+            logic.RemoveCard(play.cbResultCard, play.cbCardCount, hands[chair], counts[chair]);
+            counts[chair] = static_cast<BYTE>(counts[chair] - play.cbCardCount);
+            if (counts[chair] == 0) break;
+            turn = play;
+            owner = chair;
+        }
+        ++nHands;
+    }
+    state.counters["hands_per_second"] =
+        benchmark::Counter(static_cast<double>(nHands), benchmark::Counter::kIsRate);
+    state.counters["plays_per_hand"] =
+        static_cast<double>(nPlays) / static_cast<double>(nHands > 0 ? nHands : 1);
+}
+
+// The lead of a 20-card hand (nothing on the table).
+void BM_SearchOutCardLead20(benchmark::State& state) {
+    const bool bWild = state.range(0) != 0;
+    static const std::vector<SearchCase> hands[2] = {LeadHands(false, 7, 4000),
+                                                     MixedWildHands(8, 4000)};
+    const std::vector<SearchCase>& work = hands[bWild ? 1 : 0];
+    CLandLogic logic;
+    auto call = [&](const std::size_t i) {
+        const SearchCase& c = work[i];
+        logic.SetLaiZi(c.cbWild);
+        tagOutCardResult result;
+        benchmark::DoNotOptimize(logic.SearchOutCard(c.cbHand, c.cbHandCount, nullptr, &result));
+        benchmark::DoNotOptimize(result);
+    };
+    std::size_t i = 0;
+    for (auto _ : state) {
+        call(i);
+        if (++i == work.size()) i = 0;
+    }
+    ReportDistribution(state, work.size(), call);
+}
+
 void Args(benchmark::internal::Benchmark* b) {
     b->ArgNames({"wild", "hand"});
     for (const int wild : {0, 1}) {
@@ -224,5 +356,8 @@ void Args(benchmark::internal::Benchmark* b) {
 BENCHMARK(BM_GetCardType)->Apply(Args);
 BENCHMARK(BM_VerdictOutCard)->Apply(Args);
 BENCHMARK(BM_SearchOutCard)->Apply(Args);
+BENCHMARK(BM_SearchAllOutCardLead)->ArgName("four_wild")->Arg(0)->Arg(1);
+BENCHMARK(BM_SearchOutCardLead20)->ArgName("wild")->Arg(0)->Arg(1);
+BENCHMARK(BM_RulesOnlyHands)->ArgName("wild")->Arg(0)->Arg(1);
 
 BENCHMARK_MAIN();

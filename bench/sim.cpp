@@ -15,20 +15,6 @@
 
 namespace {
 
-class Sink : public ISocketEventSink {
-public:
-    explicit Sink(SimTableClient& client) : m_Client(client) {}
-    void onSocketBorken() override {}
-    bool onSocketEvent(uint16_t wMain, uint16_t wSub, const void*, const void* pData,
-                       uint16_t wSize) override {
-        m_Client.OnMessage(wMain, wSub, pData, wSize);
-        return true;
-    }
-
-private:
-    SimTableClient& m_Client;
-};
-
 void BM_OfflineHands(benchmark::State& state) {
     const bool bDisk = state.range(0) != 0;
     const char* const pszDir = !bDisk && access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
@@ -44,7 +30,7 @@ void BM_OfflineHands(benchmark::State& state) {
                               [&](uint16_t m, uint16_t s, const void* d, uint16_t n) {
                                   return manager.send_data(m, s, d, n);
                               });
-        Sink sink(client);
+        SimClientSink sink(client);
         manager.setEventSink(&sink);
         if (manager.call_socket("127.0.0.1", 0) != 0 || !client.Logon(1, "")) {
             state.SkipWithError("logon refused");

@@ -9,6 +9,17 @@
 // those three; one that must see the raw response overrides
 // onHttpRequestCompleted itself.
 //
+// A screen in short:
+//   class LobbyScene : public engine::Layer, public BaseScene, public CURLRequestDelegate {
+//       void onWebAnswer(const WebAnswer& answer) override {
+//           HallDataManager::getInstance()->readAnswer(answer);  // what the store keeps
+//           if (answer.action() == "get_server_ip" && answer.succeeded()) { ... }
+//           else if (!answer.succeeded()) showErrorInfo(answer.info());
+//       }
+//       void onWebFailure(const WebFailure&) override { ...network failure message... }
+//   };
+//   HttpReq::sendServerIPRequest(this, kind, roomType);
+//
 // Answers of actions sent "latest only" (HttpReq) reach the screen only for
 // the last request of that action it sent: an earlier one that comes back late
 // is dropped, so two overlapping room-server requests never both act.

@@ -8,6 +8,7 @@
 #include "Engine/Text.h"
 #include "Global/AppGlobals.h"
 #include "Global/GamePayment.h"
+#include "Hall/HallDataManager.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ std::shared_ptr<ConfirmBuyScene> ConfirmBuyScene::create() {
 }
 
 ConfirmBuyScene::ConfirmBuyScene() {
-    setOpacity(100);
+    setDim(100);
     m_root = engine::LayoutLoader::loadOrEmpty(kLayout);
     content()->addChild(m_root);
     bind();
@@ -70,7 +71,7 @@ void ConfirmBuyScene::setDiamondSource(std::function<long long()> source) {
 
 long long ConfirmBuyScene::treasureDiamonds() {
     const auto& source = DiamondSource();
-    return source ? source() : 0;
+    return source ? source() : HallDataManager::getInstance()->getMyTreasure().lDiamond;
 }
 
 int ConfirmBuyScene::payTag() const {

@@ -83,7 +83,8 @@ public:
     engine::Button* payButton() const { return m_pPay; }
     engine::Button* closeButton() const { return m_pClose; }
 
-    // The player's diamonds (the hall's treasure); 0 until a source is set.
+    // The player's diamonds: the hall data store's treasure, unless a source
+    // is set (tests).
     static void setDiamondSource(std::function<long long()> source);
     static long long treasureDiamonds();
 

@@ -4,17 +4,20 @@
 #include "Global/AlertLayer.h"
 #include "Global/SceneTags.h"
 
-EffectLayer::EffectLayer() : m_content(engine::Node::create()) {
-    setColor({0, 0, 0});
-    setOpacity(0);
-    setSize({1280, 800});
+EffectLayer::EffectLayer()
+    : m_dim(engine::ColorLayer::create({0, 0, 0}, 0)), m_content(engine::Node::create()) {
     setBlocksTouches(true);
     setKeyHandler([this](const engine::Key key) {
         if (key != engine::Key::Back || !isVisibleInTree()) return false;
         close();
         return true;
     });
+    addChild(m_dim, -1);
     addChild(m_content);
+}
+
+void EffectLayer::setDim(const uint8_t nOpacity) {
+    m_dim->setOpacity(nOpacity);
 }
 
 void EffectLayer::doShowCurrentLayerAction() {

@@ -1,5 +1,6 @@
 #pragma once
-// The base of the hall's sliding modal dialogs: a full-screen colour layer
+// The base of the hall's sliding modal dialogs: a full-screen layer with a
+// dimming colour behind its content (transparent unless setDim is called)
 // that swallows every touch, with a content node that slides in from 800
 // points above when shown and slides back up when hidden, after which the
 // layer removes itself. The back key calls close().
@@ -8,8 +9,9 @@
 #include <string>
 
 #include "Engine/ColorLayer.h"
+#include "Engine/Layer.h"
 
-class EffectLayer : public engine::ColorLayer {
+class EffectLayer : public engine::Layer {
 public:
     static constexpr float kSlideDistance = 800;
     static constexpr float kSlideSeconds = 0.5f;
@@ -18,6 +20,10 @@ public:
 
     EffectLayer();
     const char* kind() const override { return "EffectLayer"; }
+
+    // The cover behind the content: black at the given opacity.
+    void setDim(uint8_t nOpacity);
+    engine::ColorLayer* dim() const { return m_dim.get(); }
 
     // What slides; the subclass puts its layout in it.
     engine::Node* content() const { return m_content.get(); }
@@ -36,6 +42,7 @@ protected:
     virtual void close() { doHideCurrentLayerAction(); }
 
 private:
+    std::shared_ptr<engine::ColorLayer> m_dim;
     engine::NodePtr m_content;
     bool m_bHiding = false;
 };

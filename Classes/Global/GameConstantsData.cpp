@@ -6,6 +6,7 @@
 #include "Base/FileUtils.h"
 #include "Base/Log.h"
 #include "Global/ConfigParser.h"
+#include "Global/Notification.h"
 
 namespace {
 
@@ -298,6 +299,7 @@ bool GameConstantsData::doApplyServerTime(const ServerClockTime& server, const i
         return false;
     }
     m_lDeltaWithServer = static_cast<long>(delta);
+    Notification::doSentJNIDeltaTimeMillisWithServer(m_lDeltaWithServer);
     return true;
 }
 
@@ -327,5 +329,6 @@ bool GameConstantsData::doApplyNotificationConfigAnswer(const std::string_view a
         return false;
     }
     for (const int time : times) doInsertDayFixedTimeFreeDrawVec(time);
+    Notification::doSentJNIFixedTimeFreeDrawVec(m_vecFixedFreeDraw);
     return true;
 }

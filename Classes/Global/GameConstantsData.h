@@ -96,7 +96,7 @@ public:
     // The server's calendar moment (local time) against `now` (seconds since
     // 1970). Stores now - moment and returns true only when the moment is given
     // (year not 0), is a real date and lies less than kMaxServerDelta seconds
-    // away; the caller then tells the host the difference times 1000.
+    // away; the host is then told the difference times 1000.
     bool doApplyServerTime(const ServerClockTime& server, int64_t now);
     // The same from the text of a "getServerTime" answer.
     bool doApplyServerTimeAnswer(std::string_view answer, int64_t now);
@@ -105,7 +105,8 @@ public:
     // Appends a time; a time already listed is not added twice, and the list
     // holds at most ConfigParser::kMaxFreeDrawTimes times.
     void doInsertDayFixedTimeFreeDrawVec(int time);
-    // Appends the "FIXEDFREEDRAW" values of a "GetNotificationClientConfig" answer.
+    // Appends the "FIXEDFREEDRAW" values of a "GetNotificationClientConfig"
+    // answer and hands the whole list to the host.
     bool doApplyNotificationConfigAnswer(std::string_view answer);
 
     // Absolute times in seconds, kNoTime when none.

@@ -1,13 +1,13 @@
 #include "Hall/HallDataManager.h"
 
 #include <algorithm>
-#include <charconv>
 
 #include "Base/Clock.h"
 #include "Base/SettingsStore.h"
 #include "Engine/Director.h"
 #include "Engine/TextureCache.h"
 #include "Global/BaseScene.h"
+#include "Global/JUtility.h"
 #include "Global/SceneTags.h"
 #include "Hall/HallGlobals.h"
 #include "Hall/Web/HttpReq.h"
@@ -95,7 +95,7 @@ bool HallDataManager::readAnswer(const WebAnswer& answer) {
     } else if (action == "getnote") {
         applyNote(readNote(answer));
     } else if (action == "user_prop_count") {
-        applyPropCount(readPropCount(answer, Now()));
+        applyPropCount(readPropCount(answer, JUtility::getServerNow()));
     } else if (action == "useprop") {
         applyUseProp(readUseProp(answer));
     } else if (action == "discardprop") {
@@ -133,7 +133,12 @@ void HallDataManager::applyLogin(const LoginAnswer& login) {
         m_activities = login.activities;
         Bounded(m_activities);
     }
-    if (login.bHasAvatarUrl) g_strCustomAvatarUrl = login.strAvatarUrl;
+    if (login.bHasAvatarUrl) {
+        // Pictures come only from a web address.
+        const std::string& url = login.strAvatarUrl;
+        const bool web = url.starts_with("http://") || url.starts_with("https://");
+        g_strCustomAvatarUrl = web ? url : std::string();
+    }
     SetHallText(g_pszAvatarID, std::to_string(m_account.nFaceID).c_str());
     SetHallText(g_pszUserID, m_account.strUserID.c_str());
     SetHallText(g_pszUserAccount, m_account.strAccount.c_str());
@@ -215,8 +220,8 @@ void HallDataManager::applyUseProp(const UsePropAnswer& use) {
     for (const tagPropCell& cell : use.added) addOneProp(cell.nPropID, cell.nCount);
 }
 
-void HallDataManager::applyMails(const std::vector<MailItemInfo>& mails) {
-    for (const MailItemInfo& mail : mails) addOneMail(mail);
+void HallDataManager::applyMails(std::vector<MailItemInfo> mails) {
+    for (MailItemInfo& mail : mails) addOneMail(std::move(mail));
 }
 
 void HallDataManager::applyMailAttach(const MailAttachAnswer& attach) {
@@ -313,14 +318,14 @@ void HallDataManager::removeOneProp(const int nPropID) {
 
 // --- mail
 
-void HallDataManager::addOneMail(const MailItemInfo& mail) {
+void HallDataManager::addOneMail(MailItemInfo mail) {
     for (MailItemInfo& held : m_mails) {
         if (held.nID == mail.nID) {
-            held = mail;
+            held = std::move(mail);
             return;
         }
     }
-    if (m_mails.size() < WebLimits::kMaxListItems) m_mails.push_back(mail);
+    if (m_mails.size() < WebLimits::kMaxListItems) m_mails.push_back(std::move(mail));
 }
 
 void HallDataManager::updateMailState(const int nMailID, const int nState) {
@@ -405,7 +410,7 @@ bool HallDataManager::isExistActivity(const int nID) {
 
 engine::TexturePtr HallDataManager::getUserAvatar() const {
     if (m_account.nCustomFaceVer != 0 && m_customAvatar) return m_customAvatar;
-    return nullptr;
+    return JUtility::getAvatarTexure(m_hall.nFaceID);
 }
 
 bool HallDataManager::setUserAvatar(const unsigned char* const pBytes, const long nLength) {
@@ -427,21 +432,16 @@ uint64_t HallDataManager::sendGetUserAvatar(const int nUserID) {
 }
 
 void HallDataManager::onAvatarAnswer(const engine::HttpResponse& response) {
-    if (!HttpReq::IsAvatarPicture(response)) return;
-    int userId = 0;
-    const char* const begin = response.tag.data();
-    const char* const end = begin + response.tag.size();
-    const auto [stop, error] = std::from_chars(begin, end, userId);
-    if (error != std::errc() || stop != end) return;
     engine::Node* const scene = engine::Director::instance().runningScene();
     if (scene == nullptr) return;
     const int tag = scene->tag();
     if (tag != kTagLobbyScene && tag != kTagGameTableScene) return;
     auto* const screen = dynamic_cast<BaseScene*>(scene->childByTag(tag));
     if (screen == nullptr) return;
-    // Only a real picture reaches the screen, and it stays in the texture cache.
-    const std::vector<uint8_t> bytes(response.body.begin(), response.body.end());
-    if (!engine::TextureCache::shared().addFromBytes("avatar/" + response.tag, bytes)) return;
-    std::vector<unsigned char> copy(bytes);
+    // Only a real picture reaches the screen; it stays in the texture cache.
+    int userId = 0;
+    const engine::TexturePtr picture = HttpReq::AcceptAvatar(response, userId);
+    if (!picture || !picture->bytes) return;
+    std::vector<unsigned char> copy(*picture->bytes);
     screen->onAvatarRequestCompleted(true, userId, copy.data(), static_cast<long>(copy.size()));
 }

@@ -41,7 +41,7 @@ public:
     void applyNote(const NoteAnswer& note);
     void applyPropCount(const std::vector<tagPropCell>& props);
     void applyUseProp(const UsePropAnswer& use);
-    void applyMails(const std::vector<MailItemInfo>& mails);
+    void applyMails(std::vector<MailItemInfo> mails);
     // The attachment's props are added and the mail marked as taken.
     void applyMailAttach(const MailAttachAnswer& attach);
     void applyServers(const std::vector<GameRoomInfo>& rooms);
@@ -98,7 +98,7 @@ public:
 
     // --- mail
     // A mail already held is replaced in its place; a new one is appended.
-    void addOneMail(const MailItemInfo& mail);
+    void addOneMail(MailItemInfo mail);
     // 1 read, 2 removed, 3 attachment taken; other states change nothing.
     void updateMailState(int nMailID, int nState);
     bool hasUnreadMail() const;

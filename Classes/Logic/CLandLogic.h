@@ -8,6 +8,8 @@
 // MAX_CARD_COUNT, a null list with cards, or a byte that is no card is refused
 // (an empty or false result), never read or written past its end.
 
+#include <vector>
+
 #include "Logic/CardDefine.h"
 #include "Server/CSHArray.h"
 
@@ -45,7 +47,10 @@ public:
     // card itself without the substitute flag; anything else gives 0.
     BYTE MakeSubstituteCard(BYTE cbWildCard, BYTE cbIndex) const;
     void GetOriginalCard(const BYTE cbCards[], BYTE cbCount, BYTE cbOut[]) const;
-    BYTE GetOriginalCard(BYTE cbCard) const;
+    BYTE GetOriginalCard(const BYTE cbCard) const {
+        if ((cbCard & MASK_SUBSTITUTE) == 0 || m_cbLaiZiValue == 0) return cbCard;
+        return static_cast<BYTE>((cbCard & MASK_COLOR) | m_cbLaiZiValue);
+    }
 
     // ---- Card byte -------------------------------------------------------------
     // A natural card, a substitute or a joker.
@@ -152,6 +157,20 @@ public:
     bool SearchOutCard(const BYTE cbHand[], BYTE cbHandCount, const tagOutCardResult* pTurn,
                        tagOutCardResult* pResult) const;
 
+    // Every distinct legal play of the hand on the turn (a lead when the turn is
+    // empty), classic and wild. A play is its reading: its type and the rank each
+    // card counts as, made of natural cards first and wild cards for the rest.
+    // It is listed when the table reads those cards, claimed as that type, as
+    // exactly that play (IsCardType), VerdictOutCard takes them on the turn and
+    // the play beats it; bombs and the rocket only as AnalyseBombType reads them.
+    // Each reading once. Returns the number of plays.
+    int SearchAllOutCard(const BYTE cbHand[], BYTE cbHandCount, const BYTE cbTurnCards[],
+                         BYTE cbTurnCount, BYTE cbTurnType,
+                         std::vector<tagOutCardPlay>& plays) const;
+    // The cards of a listed play taken from the hand, as the table reads them.
+    bool MakeOutCardPlay(const BYTE cbHand[], BYTE cbHandCount, const tagOutCardPlay& play,
+                         tagOutCardResult& result) const;
+
     // Search helpers, on the index form of the natural cards and a number of wild cards.
     BYTE SearchSameCardByIndex(const BYTE cbIndex[RANK_COUNT], BYTE cbNeed, BYTE cbLowest,
                                BYTE cbWild) const;
@@ -222,9 +241,15 @@ protected:
     BYTE ReadBomb(const SplitCards& split, tagOutCardResult& result) const;
     // The wild-card reading of a play as one type; false when it has none.
     bool ReadAsType(const SplitCards& split, BYTE cbType, tagOutCardResult& result) const;
+    // The lead of a split hand (SearchOutCard without a turn).
+    bool SearchLead(const SplitCards& split, tagOutCardResult& result) const;
+    // False only for cards that cannot be one play (a quick test on the counts).
+    bool MayBeOnePlay(const SplitCards& split) const;
     // VerdictOutCard on a play already split; fills the recognised play.
     bool Verdict(const BYTE cbCards[], BYTE cbCount, const BYTE cbTurnCards[], BYTE cbTurnCount,
                  BYTE cbTurnType, tagOutCardResult& result) const;
+
+    struct PlayLister;
 
     BYTE m_cbLaiZiCard;   // a card of the wild rank, 0 without one
     BYTE m_cbLaiZiValue;  // its value nibble, 0 without one

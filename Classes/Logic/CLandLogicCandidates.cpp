@@ -2,6 +2,8 @@
 // plays of each kind in the order the search prefers them: fewest wild cards,
 // then the lowest rank; exact groups before broken ones.
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "Logic/CLandLogic.h"
@@ -204,27 +206,57 @@ BYTE OrderSameRanks(const BYTE cbIndex[RANK_COUNT], const BYTE cbNeed, const BYT
 
 }  // namespace
 
+// Ranks in the order OrderSameRanks gives them, offered one by one: exact
+// groups, then larger groups broken, then short groups made up with one wild
+// card more at a time. Each candidate is the rank's natural cards (highest byte
+// first) with wild cards written for the rank in front of them.
 bool CLandLogic::EnumSameCards(const SplitCards& split, const BYTE cbNeed, const BYTE cbTurnIndex,
                                const CandidateSink& sink) const {
     const BYTE cbLowest = static_cast<BYTE>(cbTurnIndex + 1);
-    if (cbLowest >= RANK_COUNT) return false;
-    BYTE cbRanks[RANK_COUNT];
-    const BYTE cbFound = OrderSameRanks(split.cbIndex, cbNeed, cbLowest, INDEX_BIG_JOKER,
-                                        split.cbWildCount, cbRanks);
+    if (cbLowest >= RANK_COUNT || cbNeed == 0 || cbNeed > 4) return false;
     tagOutCardResult candidate;
-    for (BYTE k = 0; k < cbFound; ++k) {
-        BYTE r = cbRanks[k];
+    // 1 offered and taken, 0 not taken, -1 stop: nothing more can be offered.
+    const auto offer = [&](const BYTE cbRank) -> int {
+        BYTE r = cbRank;
         if (split.cbIndex[r] == 0) {
             // Only wild cards would make this rank: they play as their own rank.
-            if (m_cbLaiZiIndex == INVALID_INDEX || m_cbLaiZiIndex <= cbTurnIndex) return false;
+            if (m_cbLaiZiIndex == INVALID_INDEX || m_cbLaiZiIndex <= cbTurnIndex) return -1;
             r = m_cbLaiZiIndex;
         }
-        if (SetOutCardResult2(candidate, cbNeed, split.cbNatural, split.cbNaturalCount,
-                              split.cbWild, split.cbWildCount, &r, &cbNeed, 1) &&
-            sink(candidate)) {
-            return true;
+        BYTE cbCards[4];
+        BYTE n = 0;
+        for (BYTE i = 0; i < split.cbNaturalCount && n < cbNeed; ++i) {
+            if (GetCardIndex(split.cbNatural[i]) == r) cbCards[n++] = split.cbNatural[i];
         }
-        if (r == m_cbLaiZiIndex && split.cbIndex[cbRanks[k]] == 0) return false;
+        for (BYTE i = 0; i < split.cbWildCount && n < cbNeed; ++i) {
+            const BYTE cbSub = MakeSubstituteCard(GetOriginalCard(split.cbWild[i]), r);
+            if (cbSub == 0) break;
+            cbCards[n++] = cbSub;
+        }
+        if (n == cbNeed) {
+            std::sort(cbCards, cbCards + n, [](const BYTE a, const BYTE b) { return a > b; });
+            SetOutCardResult(candidate, cbNeed, cbCards, n, true);
+            if (sink(candidate)) return 1;
+        }
+        return split.cbIndex[cbRank] == 0 ? -1 : 0;
+    };
+    uint32_t dwTaken = 0;
+    for (BYTE i = cbLowest; i < RANK_COUNT; ++i) {
+        if (split.cbIndex[i] != cbNeed) continue;
+        dwTaken |= 1u << i;
+        const int nDone = offer(i);
+        if (nDone != 0) return nDone > 0;
+    }
+    const BYTE cbMaxWild = cbLowest >= INDEX_SMALL_JOKER ? 0 : split.cbWildCount;
+    for (BYTE w = 0; w <= cbMaxWild; ++w) {
+        for (BYTE i = cbLowest; i < RANK_COUNT; ++i) {
+            if ((dwTaken >> i) & 1u) continue;
+            const BYTE c = split.cbIndex[i];
+            if (c < cbNeed && !(i <= INDEX_TWO && c + w >= cbNeed)) continue;
+            dwTaken |= 1u << i;
+            const int nDone = offer(i);
+            if (nDone != 0) return nDone > 0;
+        }
     }
     return false;
 }
@@ -442,12 +474,17 @@ bool CLandLogic::EnumBombCards(const SplitCards& split, const BYTE cbTurnType,
                 if (cbTurnType == TYPE_SOFT_BOMB && cbType == TYPE_SOFT_BOMB && r <= cbTurnIndex)
                     continue;
                 if (cbTurnType == TYPE_HARD_BOMB && r <= cbTurnIndex) continue;
-                const BYTE cbSize = 4;
-                if (SetOutCardResult2(candidate, cbType, split.cbNatural, split.cbNaturalCount,
-                                      split.cbWild, w, &r, &cbSize, 1) &&
-                    sink(candidate)) {
-                    return true;
+                // The rank's natural cards with wild cards written for it, highest byte first.
+                BYTE cbCards[4];
+                BYTE n = 0;
+                for (BYTE i = 0; i < split.cbNaturalCount && n < 4; ++i) {
+                    if (GetCardIndex(split.cbNatural[i]) == r) cbCards[n++] = split.cbNatural[i];
                 }
+                for (BYTE i = 0; i < w && n < 4; ++i)
+                    cbCards[n++] = MakeSubstituteCard(GetOriginalCard(split.cbWild[i]), r);
+                std::sort(cbCards, cbCards + n, [](const BYTE a, const BYTE b) { return a > b; });
+                SetOutCardResult(candidate, cbType, cbCards, n, true);
+                if (sink(candidate)) return true;
             }
         }
     }

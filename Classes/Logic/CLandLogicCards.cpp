@@ -94,11 +94,6 @@ BYTE CLandLogic::MakeSubstituteCard(const BYTE cbWildCard, const BYTE cbIndex) c
     return static_cast<BYTE>(MASK_SUBSTITUTE | cbColor | IndexToValue(cbIndex));
 }
 
-BYTE CLandLogic::GetOriginalCard(const BYTE cbCard) const {
-    if ((cbCard & MASK_SUBSTITUTE) == 0 || m_cbLaiZiValue == 0) return cbCard;
-    return static_cast<BYTE>((cbCard & MASK_COLOR) | m_cbLaiZiValue);
-}
-
 void CLandLogic::GetOriginalCard(const BYTE cbCards[], const BYTE cbCount, BYTE cbOut[]) const {
     if (cbOut == nullptr || !IsBoundedList(cbCards, cbCount)) return;
     for (BYTE i = 0; i < cbCount; ++i) cbOut[i] = GetOriginalCard(cbCards[i]);

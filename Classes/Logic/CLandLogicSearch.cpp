@@ -5,6 +5,7 @@
 // with a lower top card. The search walks candidates from the least to the
 // greatest and offers the first one that VerdictOutCard accepts on the turn.
 
+#include <algorithm>
 #include <cstring>
 
 #include "Logic/CLandLogic.h"
@@ -96,6 +97,36 @@ bool CLandLogic::VerdictOutCard(const BYTE cbCards[], const BYTE cbCount, const 
 bool CLandLogic::AcceptByVerdict(const void* pContext, tagOutCardResult& candidate) {
     const auto* pCtx = static_cast<const VerdictContext*>(pContext);
     const CLandLogic& logic = *pCtx->pLogic;
+    const BYTE n = candidate.cbCardCount;
+    // A candidate of natural cards of the turn's own type, built normalized: the
+    // verdict's reading is the candidate itself and so is the table's. A four
+    // of one rank (read first as a bomb) and a pair of jokers go the long way.
+    if (candidate.cbCardType == pCtx->cbTurnType && IsOrdinaryType(candidate.cbCardType) &&
+        n == pCtx->cbTurnCount && n != 2 && n != 4 &&
+        !logic.IsHaveLaiZiCard(candidate.cbResultCard, n)) {
+        bool bSubstitute = false;
+        for (BYTE i = 0; i < n && !bSubstitute; ++i)
+            bSubstitute = (candidate.cbResultCard[i] & MASK_SUBSTITUTE) != 0;
+        if (!bSubstitute) {
+            if (GetCardLogicValue(candidate.cbResultCard[0]) <=
+                GetCardLogicValue(pCtx->pTurnCards[0]))
+                return false;
+            if (!logic.IsCardTypeByData(candidate.cbResultCard, n, candidate.cbCardType))
+                return false;
+            *pCtx->pOut = candidate;
+            return true;
+        }
+    }
+    // A hard bomb or the rocket of natural cards is read as itself.
+    if ((candidate.cbCardType == TYPE_HARD_BOMB && n == 4) ||
+        (candidate.cbCardType == TYPE_ROCKET && n == 2)) {
+        if (!logic.IsCardTypeByData(candidate.cbResultCard, n, candidate.cbCardType)) return false;
+        if (!logic.CompareCard(pCtx->pTurnCards, pCtx->cbTurnCount, pCtx->cbTurnType,
+                               candidate.cbResultCard, n, candidate.cbCardType))
+            return false;
+        *pCtx->pOut = candidate;
+        return true;
+    }
     tagOutCardResult reading;
     if (!logic.Verdict(candidate.cbResultCard, candidate.cbCardCount, pCtx->pTurnCards,
                        pCtx->cbTurnCount, pCtx->cbTurnType, reading)) {
@@ -127,6 +158,72 @@ bool CLandLogic::IsTablePlay(const tagOutCardResult& play, const BYTE cbTurnCard
 
 // ---- SearchOutCard --------------------------------------------------------------------
 
+// Could these cards be one play at all? A cheap test on the counts that never
+// refuses a play: beyond five cards a play is a line (every rank held as often),
+// a four with wings, or a plane with enough threes. Wild cards fill any gap.
+bool CLandLogic::MayBeOnePlay(const SplitCards& split) const {
+    const BYTE n = static_cast<BYTE>(split.cbNaturalCount + split.cbWildCount);
+    if (n <= 5 || split.cbWildCount > 0) return true;
+    BYTE cbRanks = 0;
+    BYTE cbMax = 0;
+    BYTE cbMin = 255;
+    BYTE cbThrees = 0;
+    for (const BYTE c : split.cbIndex) {
+        if (c == 0) continue;
+        ++cbRanks;
+        if (c > cbMax) cbMax = c;
+        if (c < cbMin) cbMin = c;
+        if (c >= 3) ++cbThrees;
+    }
+    if (cbMax == cbMin) return true;                    // a line
+    if (cbMax == 4 && (n == 6 || n == 8)) return true;  // a four with wings
+    const BYTE cbPlane = n % 5 == 0 ? n / 5 : n % 4 == 0 ? n / 4 : 0;
+    return cbPlane >= 2 && cbThrees >= cbPlane;
+}
+
+// The lead: the whole hand when it is one play; else the group of the lowest
+// rank (the end of the hand as the player holds it, wild cards first), and a
+// four with more cards in front of it gives way to the next lowest group,
+// whatever its size.
+bool CLandLogic::SearchLead(const SplitCards& split, tagOutCardResult& result) const {
+    if (MayBeOnePlay(split) && ReadPlay(split, result) != TYPE_INVALID) return true;
+    const BYTE cbTotal = static_cast<BYTE>(split.cbNaturalCount + split.cbWildCount);
+    // Groups from the lowest: natural ranks upward, then the wild cards.
+    int nRank = -1;
+    BYTE cbSize = 0;
+    int nFrom = 0;
+    for (int nPass = 0; nPass < 2; ++nPass) {
+        int r = nFrom;
+        while (r < RANK_COUNT && split.cbIndex[r] == 0) ++r;
+        if (r < RANK_COUNT) {
+            nRank = r;
+            cbSize = split.cbIndex[r];
+        } else {
+            nRank = RANK_COUNT;  // the wild cards
+            cbSize = split.cbWildCount;
+        }
+        if (cbSize < 4 || cbSize == cbTotal || nRank == RANK_COUNT) break;
+        nFrom = r + 1;
+    }
+    BYTE cbGroup[4];
+    BYTE cbGot = 0;
+    if (nRank < RANK_COUNT) {
+        for (BYTE i = 0; i < split.cbNaturalCount && cbGot < 4; ++i) {
+            if (GetCardIndex(split.cbNatural[i]) == nRank) cbGroup[cbGot++] = split.cbNatural[i];
+        }
+    } else {
+        for (; cbGot < split.cbWildCount && cbGot < 4; ++cbGot)
+            cbGroup[cbGot] = split.cbWild[cbGot];
+    }
+    if (cbGot == 0) return false;
+    std::sort(cbGroup, cbGroup + cbGot, [](const BYTE a, const BYTE b) { return a > b; });
+    static constexpr BYTE kGroupType[5] = {TYPE_INVALID, TYPE_SINGLE, TYPE_PAIR, TYPE_THREE,
+                                           TYPE_HARD_BOMB};
+    const BYTE cbType = nRank == RANK_COUNT && cbGot == 4 ? TYPE_WILD_BOMB : kGroupType[cbGot];
+    SetOutCardResult(result, cbType, cbGroup, cbGot, true);
+    return true;
+}
+
 bool CLandLogic::SearchOutCard(const BYTE cbHand[], const BYTE cbHandCount,
                                const tagOutCardResult* pTurn, tagOutCardResult* pResult) const {
     if (pTurn == nullptr)
@@ -155,37 +252,7 @@ bool CLandLogic::SearchOutCard(const BYTE cbHand[], const BYTE cbHandCount,
     SplitCards split;
     if (!SplitPlay(cbHand, cbHandCount, split)) return false;
 
-    if (bLead) {
-        if (ReadPlay(split, result) != TYPE_INVALID) return true;
-        BYTE cbSorted[MAX_CARD_COUNT];
-        std::memcpy(cbSorted, cbHand, cbHandCount);
-        GetOriginalCard(cbSorted, cbHandCount, cbSorted);
-        SortCardList(cbSorted, cbHandCount, SORT_BY_VALUE_WILD_FIRST);
-        // The lowest group; a four with more cards in front of it gives way to
-        // the next lowest group, whatever its size.
-        int nChosen = -1;
-        int nChosenSize = 0;
-        int nStart = cbHandCount;
-        for (int nPass = 0; nPass < 2 && nStart > 0; ++nPass) {
-            int nBegin = nStart - 1;
-            while (nBegin > 0 &&
-                   (cbSorted[nBegin - 1] & MASK_VALUE) == (cbSorted[nStart - 1] & MASK_VALUE) &&
-                   IsLaiZiCard(cbSorted[nBegin - 1]) == IsLaiZiCard(cbSorted[nStart - 1])) {
-                --nBegin;
-            }
-            nChosen = nBegin;
-            nChosenSize = nStart - nBegin;
-            if (nChosenSize < 4 || nBegin == 0) break;
-            nStart = nBegin;
-        }
-        SplitCards group;
-        if (nChosen >= 0 && SplitPlay(cbSorted + nChosen, static_cast<BYTE>(nChosenSize), group) &&
-            ReadPlay(group, result) != TYPE_INVALID) {
-            return true;
-        }
-        SetOutCardResult(result, TYPE_SINGLE, cbSorted + cbHandCount - 1, 1, true);
-        return true;
-    }
+    if (bLead) return SearchLead(split, result);
 
     const BYTE cbTurnIndex = GetCardIndex(cbTurnCards[0]);
     if (cbTurnIndex == INVALID_INDEX) return false;

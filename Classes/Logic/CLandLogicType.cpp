@@ -66,6 +66,22 @@ BYTE CLandLogic::CheckLineLength(const BYTE cbTotal, const BYTE cbUnit) {
 
 void CLandLogic::NormalizeCard(BYTE cbCards[], const BYTE cbCount, const BYTE cbType) const {
     if (cbCount < 2 || cbCount > MAX_CARD_COUNT || cbCards == nullptr) return;
+    // Cards of one rank: descending byte order.
+    if (cbCount <= 4) {
+        const BYTE cbFirst = GetCardIndex(cbCards[0]);
+        bool bOneRank = cbFirst != INVALID_INDEX;
+        for (BYTE i = 1; i < cbCount && bOneRank; ++i)
+            bOneRank = GetCardIndex(cbCards[i]) == cbFirst;
+        if (bOneRank) {
+            for (BYTE i = 1; i < cbCount; ++i) {
+                const BYTE cbCard = cbCards[i];
+                BYTE j = i;
+                for (; j > 0 && cbCards[j - 1] < cbCard; --j) cbCards[j] = cbCards[j - 1];
+                cbCards[j] = cbCard;
+            }
+            return;
+        }
+    }
     BYTE cbBucket[RANK_COUNT][MAX_CARD_COUNT];
     BYTE cbNum[RANK_COUNT] = {};
     BYTE cbOther[MAX_CARD_COUNT];

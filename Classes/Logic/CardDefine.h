@@ -77,6 +77,22 @@ struct tagOutCardResult {
 };
 static_assert(sizeof(tagOutCardResult) == 22);
 
+// One legal play in rank form (CLandLogic::SearchAllOutCard): its type, its
+// cards counted per rank index (4 bits a rank, a wild card under the rank it
+// stands for) and how many of them are wild cards.
+struct tagOutCardPlay {
+    BYTE cbCardType;
+    BYTE cbCardCount;
+    BYTE cbWildCount;
+    BYTE cbTopIndex;  // rank of its first card in normalized order
+    std::uint64_t qwRanks;
+
+    BYTE RankCount(const int nIndex) const {
+        return static_cast<BYTE>((qwRanks >> (4 * nIndex)) & 0x0F);
+    }
+};
+static_assert(sizeof(tagOutCardPlay) == 16);
+
 // A hint for the seated player: the play as sent and the same cards as held.
 struct tagPromCardResult {
     BYTE cbCardType;

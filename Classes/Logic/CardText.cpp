@@ -38,7 +38,7 @@ bool ParseHex(const std::string& token, BYTE& card) {
 
 }  // namespace
 
-bool ParseCards(const std::string_view text, std::vector<BYTE>& out, std::string& error) {
+bool ParseCardWords(const std::string_view text, std::vector<CardWord>& out, std::string& error) {
     out.clear();
     error.clear();
     std::vector<std::string> tokens;
@@ -56,8 +56,6 @@ bool ParseCards(const std::string_view text, std::vector<BYTE>& out, std::string
         error = "more than 20 cards";
         return false;
     }
-    bool bUsed[256] = {};
-    std::vector<int> pending;  // positions of cards that still need a colour
     for (const std::string& token : tokens) {
         BYTE card = 0;
         if (ParseHex(token, card)) {
@@ -65,63 +63,75 @@ bool ParseCards(const std::string_view text, std::vector<BYTE>& out, std::string
                 error = "not a card: " + token;
                 return false;
             }
-        } else {
-            std::string upper;
-            for (const char ch : token)
-                upper.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(ch))));
-            if (upper == "SJ" || upper == "BJ") {
-                card = upper == "SJ" ? CARD_SMALL_JOKER : CARD_BIG_JOKER;
-            } else {
-                std::size_t pos = 0;
-                while (pos < upper.size() &&
-                       (std::isdigit(static_cast<unsigned char>(upper[pos])) ||
-                        std::string("AJQKT").find(upper[pos]) != std::string::npos)) {
-                    ++pos;
-                }
-                const int value = ValueOfRank(upper.substr(0, pos));
-                if (value < 1 || value > 13) {
-                    error = "not a card: " + token;
-                    return false;
-                }
-                bool bSub = false;
-                if (pos < upper.size() && upper[pos] == '*') {
-                    bSub = true;
-                    ++pos;
-                }
-                int colour = -1;
-                if (pos < upper.size()) {
-                    const std::string suit = upper.substr(pos);
-                    for (int c = 0; c < 4; ++c) {
-                        if (suit.size() == 1 &&
-                            std::tolower(static_cast<unsigned char>(suit[0])) == kSuitLetter[c])
-                            colour = c;
-                        if (suit == kSuitSymbol[c]) colour = c;
-                    }
-                    if (colour < 0) {
-                        error = "bad suit in: " + token + " (use d c h s or ♦ ♣ ♥ ♠)";
-                        return false;
-                    }
-                }
-                if (bSub && colour < 0) {
-                    error = "a wild card played as a rank needs its suit: " + token;
-                    return false;
-                }
-                card = static_cast<BYTE>(value);
-                if (colour >= 0) {
-                    card = static_cast<BYTE>(card | (colour << 4) | (bSub ? MASK_SUBSTITUTE : 0));
-                } else {
-                    pending.push_back(static_cast<int>(out.size()));
-                    out.push_back(card);
-                    continue;
-                }
-            }
+            out.push_back({card, true});
+            continue;
         }
-        if (bUsed[card]) {
-            error = "card named twice: " + token;
+        std::string upper;
+        for (const char ch : token)
+            upper.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(ch))));
+        if (upper == "SJ" || upper == "BJ") {
+            out.push_back({upper == "SJ" ? CARD_SMALL_JOKER : CARD_BIG_JOKER, true});
+            continue;
+        }
+        std::size_t pos = 0;
+        while (pos < upper.size() && (std::isdigit(static_cast<unsigned char>(upper[pos])) ||
+                                      std::string("AJQKT").find(upper[pos]) != std::string::npos)) {
+            ++pos;
+        }
+        const int value = ValueOfRank(upper.substr(0, pos));
+        if (value < 1 || value > 13) {
+            error = "not a card: " + token;
             return false;
         }
-        bUsed[card] = true;
-        out.push_back(card);
+        bool bSub = false;
+        if (pos < upper.size() && upper[pos] == '*') {
+            bSub = true;
+            ++pos;
+        }
+        int colour = -1;
+        if (pos < upper.size()) {
+            const std::string suit = upper.substr(pos);
+            for (int c = 0; c < 4; ++c) {
+                if (suit.size() == 1 &&
+                    std::tolower(static_cast<unsigned char>(suit[0])) == kSuitLetter[c])
+                    colour = c;
+                if (suit == kSuitSymbol[c]) colour = c;
+            }
+            if (colour < 0) {
+                error = "bad suit in: " + token + " (use d c h s or ♦ ♣ ♥ ♠)";
+                return false;
+            }
+        }
+        if (bSub && colour < 0) {
+            error = "a wild card played as a rank needs its suit: " + token;
+            return false;
+        }
+        card = static_cast<BYTE>(value);
+        if (colour >= 0)
+            card = static_cast<BYTE>(card | (colour << 4) | (bSub ? MASK_SUBSTITUTE : 0));
+        out.push_back({card, colour >= 0});
+    }
+    return true;
+}
+
+bool ParseCards(const std::string_view text, std::vector<BYTE>& out, std::string& error) {
+    out.clear();
+    std::vector<CardWord> words;
+    if (!ParseCardWords(text, words, error)) return false;
+    bool bUsed[256] = {};
+    std::vector<int> pending;  // positions of cards that still need a colour
+    for (const CardWord& word : words) {
+        if (!word.bSuited) {
+            pending.push_back(static_cast<int>(out.size()));
+            out.push_back(word.cbCard);
+            continue;
+        }
+        if (bUsed[word.cbCard]) {
+            error = "card named twice: " + FormatCard(word.cbCard, true);
+            return false;
+        }
+        bUsed[word.cbCard] = true;
+        out.push_back(word.cbCard);
     }
     for (const int at : pending) {
         const BYTE value = out[at];

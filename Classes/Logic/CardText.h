@@ -12,6 +12,13 @@
 
 namespace cardtext {
 
+// One card of a list as written: without a suit the card has colour 0.
+struct CardWord {
+    BYTE cbCard;
+    bool bSuited;  // a suit was given (jokers and hex bytes always count as given)
+};
+bool ParseCardWords(std::string_view text, std::vector<CardWord>& out, std::string& error);
+
 // Parses a list of cards; cards without a suit take the lowest colour not yet
 // used for their value. False with a message for anything that is not a card,
 // a card named twice or more than twenty cards.

@@ -114,6 +114,9 @@ std::string WhyRefused(const CLandLogic& logic, const BYTE cbCards[], const BYTE
 
     tagOutCardResult bomb{};
     const BYTE cbBomb = logic.AnalyseBombType(cbCards, cbCount, &bomb);
+    tagOutCardResult asTurn{};
+    const bool bReadsAsTurn = logic.IsCardType(cbCards, cbCount, cbTurnType, &asTurn);
+    if (cbBomb == TYPE_INVALID && cbOwnType == TYPE_INVALID && !bReadsAsTurn) return invalid;
     if (cbBomb != TYPE_INVALID) {
         if (cbTurnType == TYPE_WILD_BOMB) return "only the rocket beats the wild bomb";
         if (cbBomb == TYPE_SOFT_BOMB && cbTurnType == TYPE_HARD_BOMB)
@@ -122,9 +125,6 @@ std::string WhyRefused(const CLandLogic& logic, const BYTE cbCards[], const BYTE
     }
     if (IsBombOrRocket(cbTurnType)) return "only a higher bomb or the rocket beats " + turnText;
 
-    tagOutCardResult asTurn{};
-    const bool bReadsAsTurn = logic.IsCardType(cbCards, cbCount, cbTurnType, &asTurn);
-    if (cbOwnType == TYPE_INVALID && !bReadsAsTurn) return invalid;
     if (cbCount != cbTurnCount) {
         return std::to_string(cbCount) + " cards do not answer " + turnText + ": an answer has " +
                std::to_string(cbTurnCount) + " cards, of the same type";

@@ -30,8 +30,11 @@ int CTcpChannel::Connect(const char* const pszHost, const int nPort) {
         } while (nResult != 0 && errno == EINTR);
     }
     if (nResult != 0) {
+        // The caller may tell why: the connect's errno survives the clean-up.
+        const int nError = bAddressOk ? errno : EINVAL;
         ::shutdown(nSocket, SHUT_RDWR);
         ::close(nSocket);
+        errno = nError;
         return -2;
     }
     const int nNoDelay = 1;

@@ -12,7 +12,7 @@ public:
     CTcpChannel& operator=(const CTcpChannel&) = delete;
 
     // Opens an IPv4 connection to a dotted-decimal host. Returns the descriptor, -1 when no
-    // socket could be made, -2 when the connection failed.
+    // socket could be made, -2 when the connection failed (errno tells why).
     static int Connect(const char* pszHost, int nPort);
 
     bool RecvExact(uint8_t* pcbBuffer, size_t dwSize) override;

@@ -89,6 +89,7 @@ bool CRoomConnection::OnPacket(const uint16_t wPacketSize) {
         // keep-alive cannot start a ping-pong: the server never answers an answer).
         return SendPacket(MAIN_KEEP_ALIVE, SUB_KEEP_ALIVE, nullptr, 0);
     }
+    if (m_fnTap) m_fnTap(false, wMain, wSub, wBodySize > 0 ? pBody : nullptr, wBodySize);
     if (m_pRoom == nullptr) {
         if (wMain != MAIN_LOGON || wSub != SUB_GR_LOGON_USERID) return false;
         return OnLogon(pBody, wBodySize);
@@ -132,6 +133,8 @@ bool CRoomConnection::SendPacket(const uint16_t wMain, const uint16_t wSub, cons
         pData = gbk.data();
         wSize = static_cast<uint16_t>(gbk.size());
     }
+    // The hand history keeps the bytes as they go out.
+    if (m_fnTap && wMain != MAIN_KEEP_ALIVE) m_fnTap(true, wMain, wSub, pData, wSize);
     uint8_t cbPacket[SOCKET_PACKET_SIZE + SCRAMBLE_SLACK];
     CMD_Head head{};
     head.CommandInfo.wMainCmdID = wMain;

@@ -36,6 +36,12 @@ public:
     // The server's keep-alive (after the logon: the scrambler needs the client's key).
     bool SendKeepAlive(uint64_t qwNowUs);
 
+    // Sees every record of the connection but keep-alives, both ways, as plain records (for
+    // hand histories).
+    using TapFn = std::function<void(bool bFromServer, uint16_t wMain, uint16_t wSub,
+                                     const void* pData, uint16_t wSize)>;
+    void SetRecordTap(TapFn fn) { m_fnTap = std::move(fn); }
+
     // Lets go of the room: the room's Shut runs and the room is handed back to the caller.
     std::shared_ptr<CRoomService> Detach();
     const std::shared_ptr<CRoomService>& GetRoom() const { return m_pRoom; }
@@ -49,6 +55,7 @@ private:
 
     WriteFn m_fnWrite;
     RoomFn m_fnRoom;
+    TapFn m_fnTap;
     CPacketScrambler m_Scrambler{CPacketScrambler::Side::Server};
     std::shared_ptr<CRoomService> m_pRoom;
     uint8_t m_cbBuffer[SOCKET_PACKET_SIZE + SCRAMBLE_SLACK] = {};

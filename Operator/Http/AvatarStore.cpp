@@ -1,21 +1,28 @@
 #include "Http/AvatarStore.h"
 
-#include <httplib.h>
 #include <sodium.h>
 
 #include <cstring>
 
 #include "Base/Clock.h"
+#include "Web/FormBody.h"
+#include "Web/Params.h"
 
 namespace op {
 
 namespace {
 
 const char kPngSignature[] = "\x89PNG\r\n\x1a\n";
+const char* const kAction = "upload_avatar";
 
-std::string Field(const httplib::Request& req, const char* name) {
-    if (!req.has_file(name)) return {};
-    return req.get_file_value(name).content;
+bool FromBase64(const std::string& text, std::string& out) {
+    out.resize(text.size());
+    size_t len = 0;
+    if (sodium_base642bin(reinterpret_cast<unsigned char*>(out.data()), out.size(), text.data(),
+                          text.size(), nullptr, &len, nullptr, sodium_base64_VARIANT_ORIGINAL) != 0)
+        return false;
+    out.resize(len);
+    return true;
 }
 
 }  // namespace
@@ -25,15 +32,7 @@ bool AvatarStore::Load(Database& db, const int64_t userId, std::string& png) {
         const SqlRows r = s.query("SELECT picture FROM avatars WHERE user_id = ?", {userId});
         return r.empty() ? std::string() : r[0].text(0);
     });
-    if (encoded.empty()) return false;
-    png.resize(encoded.size());
-    size_t len = 0;
-    if (sodium_base642bin(reinterpret_cast<unsigned char*>(png.data()), png.size(), encoded.data(),
-                          encoded.size(), nullptr, &len, nullptr,
-                          sodium_base64_VARIANT_ORIGINAL) != 0)
-        return false;
-    png.resize(len);
-    return true;
+    return !encoded.empty() && FromBase64(encoded, png);
 }
 
 int64_t AvatarStore::Store(Database& db, const int64_t userId, const std::string& png) {
@@ -57,20 +56,25 @@ int64_t AvatarStore::Store(Database& db, const int64_t userId, const std::string
     });
 }
 
-WebService::Answer AvatarStore::Upload(WebService& service, const httplib::Request& req,
-                                       const size_t maxBytes) {
-    const char* kAction = "upload_avatar";
+WebService::Answer AvatarStore::Upload(WebService& service, const std::string& body,
+                                       const std::string& address, const size_t maxBytes) {
+    FormLimits limits;
+    limits.maxBody = maxBytes * 4 / 3 + 4096;
+    limits.maxValue = maxBytes * 4 / 3 + 16;
+    FormBody form;
+    std::string why;
+    if (!form.parse(body, limits, why))
+        return WebService::Error(400, kAction, "请求格式错误: " + why);
     try {
-        const std::string id = Field(req, "userid");
-        const std::string digest = Field(req, "password");
-        const std::string png = Field(req, "avatar");
-        char* end = nullptr;
-        const long long userId = std::strtoll(id.c_str(), &end, 10);
-        if (id.empty() || *end != '\0' || userId < 1 || userId > 2147483647 ||
-            !Credential::IsDigest(digest))
-            return WebService::Error(400, kAction, "请求参数错误");
+        const Params p(form);
+        const int64_t userId = p.userId("userid");
+        const std::string digest = p.digest("password");
+        const std::string* encoded = form.find("avatar");
+        std::string png;
+        if (encoded == nullptr || !FromBase64(*encoded, png))
+            throw BadRequest("parameter avatar is not base64");
         if (png.size() > maxBytes) return WebService::Error(413, kAction, "头像图片太大");
-        service.checkCredential(userId, digest, req.remote_addr, base::Clock::UnixTime());
+        service.checkCredential(userId, digest, address, base::Clock::UnixTime());
         const int64_t version = Store(service.db(), userId, png);
         Json out;
         out.beginObject();
@@ -81,6 +85,8 @@ WebService::Answer AvatarStore::Upload(WebService& service, const httplib::Reque
         out.endObject();
         out.endObject();
         return {200, out.text()};
+    } catch (const BadRequest& e) {
+        return WebService::Error(400, kAction, std::string("请求参数错误: ") + e.what());
     } catch (const Refusal& e) {
         return WebService::Error(200, kAction, e.what());
     } catch (const StoreError&) {

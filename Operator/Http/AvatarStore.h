@@ -7,20 +7,16 @@
 
 #include "Web/WebService.h"
 
-namespace httplib {
-struct Request;
-}
-
 namespace op {
 
 class AvatarStore {
 public:
     // The player's picture; false when there is none.
     static bool Load(Database& db, int64_t userId, std::string& png);
-    // A multipart upload with "userid", "password" and the file "avatar".
-    static WebService::Answer Upload(WebService& service, const httplib::Request& req,
-                                     size_t maxBytes);
-    // Stores a picture for the player (checked to be a PNG); the new face version.
+    // A form body "userid=..&password=..&avatar=BASE64" (the PNG in base64).
+    static WebService::Answer Upload(WebService& service, const std::string& body,
+                                     const std::string& address, size_t maxBytes);
+    // Stores a picture for the player (Refusal unless it is a PNG); the new face version.
     static int64_t Store(Database& db, int64_t userId, const std::string& png);
 };
 

@@ -1,6 +1,5 @@
 #include "Http/OperatorPage.h"
 
-#include <httplib.h>
 #include <sodium.h>
 
 #include "Actions/RoomDirectory.h"
@@ -19,16 +18,29 @@ constexpr int64_t kSessionSeconds = 8 * 3600;
 constexpr const char* kCookie = "zevad_operator";
 constexpr const char* kOperatorAccount = "#operator";
 
-void Secure(httplib::Response& res) {
-    res.set_header("Content-Security-Policy",
-                   "default-src 'none'; script-src 'self'; style-src 'self'; connect-src 'self'; "
-                   "form-action 'self'; frame-ancestors 'none'");
-    res.set_header("X-Content-Type-Options", "nosniff");
-    res.set_header("Cache-Control", "no-store");
+void Secure(HttpResponse& res) {
+    res.headers.emplace_back("Content-Security-Policy",
+                             "default-src 'none'; script-src 'self'; style-src 'self'; "
+                             "connect-src 'self'; form-action 'self'; frame-ancestors 'none'");
+    res.headers.emplace_back("X-Content-Type-Options", "nosniff");
+    res.headers.emplace_back("Cache-Control", "no-store");
 }
 
-std::string CookieToken(const httplib::Request& req) {
-    const std::string header = req.get_header_value("Cookie");
+void LoginPage(HttpResponse& res, const int status, const std::string& error) {
+    std::string html = kLoginHtml;
+    html.replace(html.find("@ERROR@"), 7, error);
+    res.status = status;
+    res.contentType = "text/html; charset=utf-8";
+    res.body = std::move(html);
+}
+
+void Redirect(HttpResponse& res) {
+    res.status = 303;
+    res.headers.emplace_back("Location", "/operator");
+}
+
+std::string CookieToken(const HttpRequest& req) {
+    const std::string& header = req.cookie;
     const std::string key = std::string(kCookie) + "=";
     size_t at = 0;
     while (at < header.size()) {
@@ -74,7 +86,7 @@ std::string OperatorPage::newSession() {
     return hex;
 }
 
-bool OperatorPage::authorized(const httplib::Request& req) {
+bool OperatorPage::authorized(const HttpRequest& req) {
     if (!m_enabled) return false;
     const std::string token = CookieToken(req);
     if (token.size() != 48) return false;
@@ -201,92 +213,77 @@ std::string OperatorPage::accountJson(const std::string& query) {
     });
 }
 
-void OperatorPage::mount(httplib::Server& server) {
-    server.Get("/operator/page.css", [](const httplib::Request&, httplib::Response& res) {
-        Secure(res);
-        res.set_content(kPageCss, "text/css; charset=utf-8");
-    });
-    server.Get("/operator/page.js", [](const httplib::Request&, httplib::Response& res) {
-        Secure(res);
-        res.set_content(kPageJs, "text/javascript; charset=utf-8");
-    });
-    const auto loginPage = [](httplib::Response& res, const std::string& error) {
-        std::string html = kLoginHtml;
-        html.replace(html.find("@ERROR@"), 7, error);
-        res.set_content(html, "text/html; charset=utf-8");
-    };
-    server.Get("/operator", [this, loginPage](const httplib::Request& req, httplib::Response& res) {
-        Secure(res);
-        if (!m_enabled) {
-            res.status = 403;
-            res.set_content("operator page off: no operator password is set\n", "text/plain");
-        } else if (authorized(req)) {
-            res.set_content(kDashboardHtml, "text/html; charset=utf-8");
+void OperatorPage::login(const HttpRequest& req, HttpResponse& res) {
+    const int64_t now = base::Clock::UnixTime();
+    FormBody form;
+    std::string why;
+    const std::string* given =
+        form.parse(req.body, FormLimits{}, why) ? form.find("password") : nullptr;
+    if (!m_limiter.allowed(kOperatorAccount, req.remote, now)) {
+        LoginPage(res, 429, "尝试次数过多，请稍后再试");
+        return;
+    }
+    if (given == nullptr || !checkPassword(*given)) {
+        m_limiter.failed(kOperatorAccount, req.remote, now);
+        LoginPage(res, 403, "密码错误");
+        return;
+    }
+    m_limiter.succeeded(kOperatorAccount);
+    res.headers.emplace_back("Set-Cookie", std::string(kCookie) + "=" + newSession() +
+                                               "; Path=/operator; HttpOnly; SameSite=Strict");
+    Redirect(res);
+}
+
+bool OperatorPage::handle(const HttpRequest& req, HttpResponse& res) {
+    if (req.path != "/operator" && req.path.rfind("/operator/", 0) != 0) return false;
+    Secure(res);
+    const bool get = req.method == "GET", post = req.method == "POST";
+    if (get && req.path == "/operator/page.css") {
+        res.contentType = "text/css; charset=utf-8";
+        res.body = kPageCss;
+    } else if (get && req.path == "/operator/page.js") {
+        res.contentType = "text/javascript; charset=utf-8";
+        res.body = kPageJs;
+    } else if (!m_enabled) {
+        res.status = 403;
+        res.body = "operator page off: no operator password is set\n";
+    } else if (get && req.path == "/operator") {
+        if (authorized(req)) {
+            res.contentType = "text/html; charset=utf-8";
+            res.body = kDashboardHtml;
         } else {
-            loginPage(res, "");
+            LoginPage(res, 200, "");
         }
-    });
-    server.Post("/operator/login",
-                [this, loginPage](const httplib::Request& req, httplib::Response& res) {
-                    Secure(res);
-                    const int64_t now = base::Clock::UnixTime();
-                    FormBody form;
-                    std::string why;
-                    const std::string* given =
-                        form.parse(req.body, FormLimits{}, why) ? form.find("password") : nullptr;
-                    if (!m_enabled) {
-                        res.status = 403;
-                        res.set_content("operator page off\n", "text/plain");
-                        return;
-                    }
-                    if (!m_limiter.allowed(kOperatorAccount, req.remote_addr, now)) {
-                        res.status = 429;
-                        loginPage(res, "尝试次数过多，请稍后再试");
-                        return;
-                    }
-                    if (given == nullptr || !checkPassword(*given)) {
-                        m_limiter.failed(kOperatorAccount, req.remote_addr, now);
-                        res.status = 403;
-                        loginPage(res, "密码错误");
-                        return;
-                    }
-                    m_limiter.succeeded(kOperatorAccount);
-                    res.set_header("Set-Cookie", std::string(kCookie) + "=" + newSession() +
-                                                     "; Path=/operator; HttpOnly; SameSite=Strict");
-                    res.status = 303;
-                    res.set_header("Location", "/operator");
-                });
-    server.Post("/operator/logout", [this](const httplib::Request& req, httplib::Response& res) {
+    } else if (post && req.path == "/operator/login") {
+        login(req, res);
+    } else if (post && req.path == "/operator/logout") {
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             m_sessions.erase(CookieToken(req));
         }
-        res.set_header("Set-Cookie", std::string(kCookie) + "=; Path=/operator; Max-Age=0");
-        res.status = 303;
-        res.set_header("Location", "/operator");
-    });
-    server.Get("/operator/api/summary",
-               [this](const httplib::Request& req, httplib::Response& res) {
-                   Secure(res);
-                   if (!authorized(req)) {
-                       res.status = 401;
-                       res.set_content("{\"error\":\"login needed\"}", "application/json");
-                       return;
-                   }
-                   res.set_content(summaryJson(), "application/json; charset=utf-8");
-               });
-    server.Get("/operator/api/account",
-               [this](const httplib::Request& req, httplib::Response& res) {
-                   Secure(res);
-                   if (!authorized(req)) {
-                       res.status = 401;
-                       res.set_content("{\"error\":\"login needed\"}", "application/json");
-                       return;
-                   }
-                   std::string q = req.get_param_value("q");
-                   if (q.size() > 64 || !IsCleanText(q)) q.clear();
-                   res.set_content(accountJson(q), "application/json; charset=utf-8");
-               });
+        res.headers.emplace_back("Set-Cookie",
+                                 std::string(kCookie) + "=; Path=/operator; Max-Age=0");
+        Redirect(res);
+    } else if (get &&
+               (req.path == "/operator/api/summary" || req.path == "/operator/api/account")) {
+        if (!authorized(req)) {
+            res.json(401, "{\"error\":\"login needed\"}");
+        } else if (req.path == "/operator/api/summary") {
+            res.json(200, summaryJson());
+        } else {
+            FormBody query;
+            std::string why;
+            std::string q;
+            if (query.parse(req.query, FormLimits{}, why) && query.find("q") != nullptr)
+                q = *query.find("q");
+            if (q.size() > 64 || !IsCleanText(q)) q.clear();
+            res.json(200, accountJson(q));
+        }
+    } else {
+        res.status = 404;
+        res.body = "not here\n";
+    }
+    return true;
 }
 
 }  // namespace op

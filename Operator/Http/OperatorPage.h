@@ -9,12 +9,8 @@
 #include <string>
 #include <unordered_map>
 
+#include "Http/HttpTypes.h"
 #include "Service/LoginLimiter.h"
-
-namespace httplib {
-class Server;
-struct Request;
-}  // namespace httplib
 
 namespace op {
 
@@ -23,14 +19,16 @@ class WebService;
 class OperatorPage {
 public:
     OperatorPage(WebService& service, const std::string& password);
-    void mount(httplib::Server& server);
+    // Answers the page's requests (paths below /operator); false for any other.
+    bool handle(const HttpRequest& req, HttpResponse& res);
 
     // JSON of what the page shows (public for tests).
     std::string summaryJson();
     std::string accountJson(const std::string& query);
 
 private:
-    bool authorized(const httplib::Request& req);
+    bool authorized(const HttpRequest& req);
+    void login(const HttpRequest& req, HttpResponse& res);
     bool checkPassword(const std::string& given) const;
     std::string newSession();
 

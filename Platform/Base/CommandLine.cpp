@@ -212,6 +212,21 @@ CommandLine::Outcome CommandLine::Parse(const int argc, const char* const* const
     return Outcome::Run;
 }
 
+bool CommandLine::Read(const int argc, const char* const* const argv, int& nExit) {
+    switch (Parse(argc, argv)) {
+        case Outcome::Run:
+            nExit = 0;
+            return true;
+        case Outcome::Done:
+            nExit = 0;
+            return false;
+        case Outcome::Refused:
+            break;
+    }
+    nExit = kExitUsage;
+    return false;
+}
+
 std::string CommandLine::Help() const {
     std::string text = "usage: " + m_strProgram + " " + m_strSynopsis + "\n" + m_strAbout + "\n";
     std::vector<std::pair<std::string, std::string>> rows;

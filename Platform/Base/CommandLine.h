@@ -73,6 +73,9 @@ public:
     CommandLine& ExitCodes(std::vector<std::pair<int, std::string>> codes);
 
     Outcome Parse(int argc, const char* const* argv);
+    // Parse, and whether the program goes on: false with the exit code to return when the
+    // help or the version was printed (0) or an argument was refused (kExitUsage).
+    bool Read(int argc, const char* const* argv, int& nExit);
     // Whether the option was on the command line.
     bool Given(const std::string& name) const;
 

@@ -13,7 +13,7 @@ Picture NewPicture(const int w, const int h) {
 bool Save(const Canvas& canvas, const fs::path& path) {
     fs::create_directories(path.parent_path());
     if (!canvas.savePng(path.string())) {
-        std::fprintf(stderr, "artgen: cannot write %s: %s\n", path.c_str(), IMG_GetError());
+        std::fprintf(stderr, "zevad-artgen: cannot write %s: %s\n", path.c_str(), IMG_GetError());
         return false;
     }
     return true;

@@ -44,7 +44,7 @@ struct Fonts {
         auto found = open.find(key);
         if (found != open.end()) return found->second;
         TTF_Font* font = TTF_OpenFont(path.c_str(), size);
-        if (font == nullptr) std::fprintf(stderr, "artgen: no font %s\n", path.c_str());
+        if (font == nullptr) std::fprintf(stderr, "zevad-artgen: no font %s\n", path.c_str());
         open[key] = font;
         return font;
     }

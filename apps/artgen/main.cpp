@@ -13,23 +13,20 @@
 #include <string>
 
 #include "ArtKit.h"
+#include "Base/CommandLine.h"
 
 int main(int argc, char** argv) {
-    fs::path out = "res-gen";
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--out" && i + 1 < argc) {
-            out = argv[++i];
-        } else if (arg == "--help") {
-            std::printf("artgen --out DIR   draws the game's pictures into DIR\n");
-            return 0;
-        } else {
-            std::fprintf(stderr, "artgen: unknown argument %s (try --help)\n", arg.c_str());
-            return 2;
-        }
-    }
+    std::string outDir = "res-gen";
+    base::CommandLine line("zevad-artgen", "[OPTIONS]",
+                           "Draws the game's pictures (card frames, digits, buttons, tables).");
+    line.Text("--out", "DIR", "the folder the pictures go to (default res-gen)", outDir)
+        .ExitCodes({{0, "every picture was drawn"},
+                    {1, "a picture could not be drawn or written"},
+                    {2, "bad arguments"}});
+    if (int nExit = 0; !line.Read(argc, argv, nExit)) return nExit;
+    const fs::path out = outDir;
     if (SDL_Init(0) != 0 || TTF_Init() != 0) {
-        std::fprintf(stderr, "artgen: SDL start failed: %s\n", SDL_GetError());
+        std::fprintf(stderr, "zevad-artgen: SDL start failed: %s\n", SDL_GetError());
         return 1;
     }
     IMG_Init(IMG_INIT_PNG);
@@ -38,7 +35,7 @@ int main(int argc, char** argv) {
         Fonts fonts;
         for (const auto& [name, draw] : RegisteredArt()) {
             if (!draw(fonts, out)) {
-                std::fprintf(stderr, "artgen: step %s failed\n", name);
+                std::fprintf(stderr, "zevad-artgen: step %s failed\n", name);
                 ok = false;
             }
         }

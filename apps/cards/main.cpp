@@ -25,6 +25,8 @@ const char kNotes[] =
     "  beats CARDS --turn T   whether the play beats the turn T, and why not\n"
     "  hint HAND [--turn T]   the least play of HAND that beats T (a lead without T) and the\n"
     "                         hint: the cards to select in the hand\n"
+    "  plays HAND [--turn T]  every legal play of HAND on T (or as a lead), each reading once:\n"
+    "                         natural cards first, wild cards only for what they lack\n"
     "\n"
     "cards: 3 4 5 6 7 8 9 10 J Q K A 2 SJ BJ (small and big joker), a suit after the rank\n"
     "where it matters (d c h s or ♦ ♣ ♥ ♠: 10h, 10♥), '*' and a suit for a wild card\n"
@@ -215,6 +217,37 @@ int RunHint(Tool& t) {
     return 0;
 }
 
+int RunPlays(Tool& t) {
+    std::vector<BYTE> hand;
+    std::string error;
+    if (!ParseList(Joined(t.o.words, 1), hand, error)) return t.line.Refuse(error);
+    for (const BYTE card : hand) {
+        if (card & MASK_SUBSTITUTE)
+            return t.line.Refuse("a hand holds cards as they are, without '*'");
+    }
+    tagOutCardResult turn{};
+    const bool bLead = t.o.turn.empty();
+    if (!bLead && !ReadTurn(t, turn, error)) return t.line.Refuse(error);
+    std::vector<tagOutCardPlay> plays;
+    const BYTE n = static_cast<BYTE>(hand.size());
+    t.logic.SearchAllOutCard(hand.data(), n, bLead ? nullptr : turn.cbResultCard,
+                             bLead ? 0 : turn.cbCardCount, bLead ? 0 : turn.cbCardType, plays);
+    if (!bLead)
+        std::printf("turn %s (%s)\n", t.ShowPlay(turn).c_str(),
+                    cardtext::DescribePlay(turn).c_str());
+    if (plays.empty()) {
+        std::printf("pass: nothing in the hand beats it\n");
+        return 1;
+    }
+    std::printf("%zu legal %s\n", plays.size(), plays.size() == 1 ? "play" : "plays");
+    for (const tagOutCardPlay& play : plays) {
+        tagOutCardResult cards;
+        if (!t.logic.MakeOutCardPlay(hand.data(), n, play, cards)) continue;
+        std::printf("  %s\n", t.ShowPlay(cards).c_str());
+    }
+    return 0;
+}
+
 void Demo() {
     Tool t;
     t.o.seed = 2024;
@@ -293,19 +326,13 @@ int main(int argc, char** argv) {
         .ExitCodes({{0, "done: the play is valid, beats the turn, or a play was found"},
                     {1, "the play is not valid, does not beat the turn, or the hand must pass"},
                     {2, "bad arguments or cards"}});
-    switch (t.line.Parse(argc, argv)) {
-        case base::CommandLine::Outcome::Done:
-            return 0;
-        case base::CommandLine::Outcome::Refused:
-            return base::CommandLine::kExitUsage;
-        case base::CommandLine::Outcome::Run:
-            break;
-    }
+    if (int nExit = 0; !t.line.Read(argc, argv, nExit)) return nExit;
     if (argc == 1) {
         Demo();
         return 0;
     }
-    if (t.o.words.empty()) return t.line.Refuse("a command is needed: deal, type, beats or hint");
+    if (t.o.words.empty())
+        return t.line.Refuse("a command is needed: deal, type, beats, hint or plays");
     const std::string command = t.o.words[0];
     if (command == "deal") {
         if (t.o.words.size() > 1) return t.line.Refuse("deal takes no cards");
@@ -314,10 +341,11 @@ int main(int argc, char** argv) {
     std::string error;
     if (t.o.wild == "random") return t.line.Refuse("--wild random is for deal only");
     if (!SetWild(t.logic, t.o.wild, error)) return t.line.Refuse(error);
-    if (command != "type" && command != "beats" && command != "hint")
-        return t.line.Refuse("unknown command " + command + " (deal, type, beats or hint)");
+    if (command != "type" && command != "beats" && command != "hint" && command != "plays")
+        return t.line.Refuse("unknown command " + command + " (deal, type, beats, hint or plays)");
     if (t.o.words.size() < 2) return t.line.Refuse(command + " needs cards");
     if (command == "type") return RunType(t);
     if (command == "beats") return RunBeats(t);
+    if (command == "plays") return RunPlays(t);
     return RunHint(t);
 }

@@ -22,6 +22,10 @@
 #include "Engine/Sdl/SdlWindow.h"
 #include "Engine/TextMetrics.h"
 #include "Engine/TextureCache.h"
+#include "Global/AppGlobals.h"
+#include "Global/Desktop/DesktopHost.h"
+#include "Hall/AppInitialize.h"
+#include "Hall/HallGlobals.h"
 
 namespace {
 
@@ -42,6 +46,7 @@ void SetSearchPaths(const desktop::DesktopOptions& options) {
     paths.push_back(ZEVAD_ART_DIR);    // the pictures drawn at build time
     paths.push_back(ZEVAD_SOUND_DIR);  // the sounds made at build time
     paths.push_back(ZEVAD_RES_DIR);    // layouts and configuration of the source tree
+    paths.push_back(ZEVAD_APP_DIR);    // the folder holding res/: "res/xml/..." names
     base::FileUtils::SetSearchPaths(paths);
 }
 
@@ -99,7 +104,7 @@ int RunWindow(engine::SdlWindow& window, engine::SdlDrawSink& sink,
                     director.touchEnded(at);
                     break;
                 case engine::SdlInputEvent::Kind::Back:
-                    director.keyReleased(engine::Key::Back);
+                    DesktopHost::onEscape();  // the screen's back key, else the quit question
                     break;
                 case engine::SdlInputEvent::Kind::Quit:
                     quit = true;
@@ -118,19 +123,11 @@ int RunWindow(engine::SdlWindow& window, engine::SdlDrawSink& sink,
 
 int main(const int argc, char** argv) {
     desktop::DesktopOptions options;
+    if (int nExit = 0; !desktop::DesktopOptions::parse(argc, argv, options, nExit)) return nExit;
     std::string error;
-    if (!desktop::DesktopOptions::parse(argc, argv, options, error)) {
-        std::fprintf(stderr, "zevad: %s\n%s", error.c_str(), desktop::DesktopOptions::usage());
-        return 2;
-    }
-    if (options.help) {
-        std::fputs(desktop::DesktopOptions::usage(), stdout);
-        return 0;
-    }
     const bool screenshot = !options.screenshot.empty() && options.windowShot == 0;
     if (options.windowShot > 0 && options.screenshot.empty()) {
-        std::fprintf(stderr, "zevad: --window-shot needs --screenshot FILE\n%s",
-                     desktop::DesktopOptions::usage());
+        std::fprintf(stderr, "zevad: --window-shot needs --screenshot FILE\n");
         return 2;
     }
     if (!HasDisplay()) {
@@ -140,7 +137,7 @@ int main(const int argc, char** argv) {
                          "not set).\n"
                          "Run it in a desktop session, or render without one:\n"
                          "  SDL_VIDEODRIVER=offscreen zevad --screenshot table.png\n");
-            return 3;
+            return desktop::DesktopOptions::kExitNoDisplay;
         }
         setenv("SDL_VIDEODRIVER", "offscreen", 1);  // a screenshot needs no screen
     }
@@ -160,7 +157,15 @@ int main(const int argc, char** argv) {
     director.setDrawSink(&sink);
 
     if (!options.settings.empty()) base::SettingsStore::SetSharedPath(options.settings);
-    director.runWithScene(desktop::FirstScene(options));
+    HostApplication::install(
+        std::make_shared<DesktopHost>(base::SettingsStore::Shared(), DesktopHost::thisBuild()));
+    if (options.server.empty() && options.room < 0) {
+        // The whole start: scripts, constants, remembered account, welcome screen.
+        if (!options.web.empty()) SetHallText(g_szHomePage, options.web.c_str());
+        AppInitialize::applicationDidFinishLaunching();
+    } else {
+        director.runWithScene(desktop::FirstScene(options));
+    }
 
     int status = 0;
     if (screenshot)
@@ -169,6 +174,7 @@ int main(const int argc, char** argv) {
         status = RunWindow(*window, sink, options);
 
     director.reset();
+    HostApplication::install(nullptr);
     director.setDrawSink(nullptr);
     engine::TextMetrics::install(nullptr);
     window.reset();

@@ -2,6 +2,7 @@
 // scrambled room protocol, one event-loop thread. Prints "listening on ADDRESS:PORT" first.
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,18 +11,22 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <deque>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "Base/CommandLine.h"
 #include "Base/SettingsStore.h"
 #include "Base/TemporaryFile.h"
+#include "Network/RoomCommands.h"
 #include "Server/CGameServiceFrame.h"
 #include "Server/CGameServiceManager.h"
 #include "Server/CRoomConnection.h"
 #include "Server/CRoomService.h"
+#include "Server/History/CHandTranscript.h"
 
 namespace {
 
@@ -36,66 +41,65 @@ struct Options {
     int nGraceSeconds = 60;
     double fTimeScale = 1.0;
     int nMaxSeconds = 0;
+    std::string strTranscriptDir;
 };
 
-void PrintHelp() {
-    std::printf(
-        "zevad-room-server: TCP card rooms (a table and two robots per connection).\n"
-        "  --address A         listen address (default 127.0.0.1)\n"
-        "  --port P            port, 0 = the kernel chooses (default 0)\n"
-        "  --classic           classic hands (no wild card)\n"
-        "  --cell-score N      cell score (default 1)\n"
-        "  --max-connections N connection limit (default 5000)\n"
-        "  --keepalive-ms MS   keep-alive period (default 10000)\n"
-        "  --idle-seconds S    close a connection silent this long (default 60)\n"
-        "  --grace-seconds S   keep a dropped player's hand this long (default 60)\n"
-        "  --time-scale X      run the rooms' timers X times faster (default 1)\n"
-        "  --max-seconds S     stop after S seconds (default: until SIGINT/SIGTERM)\n"
-        "  --help              this text\n"
-        "The first line of standard output is \"listening on ADDRESS:PORT\"; logs go to stderr.\n");
+bool ParseArgs(const int argc, const char* const* argv, Options& o, int& nExit) {
+    base::CommandLine line("zevad-room-server", "[OPTIONS]",
+                           "TCP card rooms: a table and two robots for each connection, over the "
+                           "scrambled room protocol.");
+    line.Option("--address", "A", "listen address (default 127.0.0.1)",
+                [&o](const std::string& text) {
+                    asio::error_code error;
+                    asio::ip::make_address(text, error);
+                    if (error) return std::string("is not an IP address");
+                    o.strAddress = text;
+                    return std::string();
+                })
+        .Integer("--port", "P", "port, 0 = the kernel chooses (default 0)", 0, 65535, o.nPort)
+        .Flag("--classic", "classic hands (no wild card)", o.bClassic)
+        .Integer("--cell-score", "N", "cell score (default 1)", 1, 1'000'000, o.nCellScore)
+        .Integer("--max-connections", "N", "connection limit (default 5000)", 1, 100'000,
+                 o.nMaxConnections)
+        .Integer("--keepalive-ms", "MS", "keep-alive period (default 10000)", 10, 3'600'000,
+                 o.nKeepAliveMs)
+        .Integer("--idle-seconds", "S", "close a connection silent this long (default 60)", 1,
+                 86'400, o.nIdleSeconds)
+        .Integer("--grace-seconds", "S", "keep a dropped player's hand this long (default 60)", 0,
+                 86'400, o.nGraceSeconds)
+        .Number("--time-scale", "X", "run the rooms' timers X times faster (default 1)", 0, 1000,
+                o.fTimeScale)
+        .Integer("--max-seconds", "S", "stop after S seconds (default: until SIGINT or SIGTERM)", 0,
+                 86'400 * 30, o.nMaxSeconds)
+        .Option("--transcript-dir", "DIR",
+                "write every record of each connection's hands to a file in DIR\n(JSON lines; "
+                "zevad-replay reads them)",
+                [&o](const std::string& text) {
+                    struct stat info {};
+                    if (text.empty() || ::stat(text.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+                        return std::string("is not a folder");
+                    if (::access(text.c_str(), W_OK | X_OK) != 0)
+                        return std::string("is a folder this user cannot write to");
+                    o.strTranscriptDir = text;
+                    return std::string();
+                })
+        .Notes(
+            "The first line of standard output is \"listening on ADDRESS:PORT\"; logs go to "
+            "standard error.")
+        .ExitCodes({{0, "stopped by a signal or the time limit"},
+                    {1, "could not listen (the port in use, say) or keep its settings"},
+                    {2, "bad arguments"}});
+    return line.Read(argc, argv, nExit);
 }
 
-bool ParseArgs(int argc, char** argv, Options& o) {
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        const char* v = i + 1 < argc ? argv[i + 1] : nullptr;
-        auto num = [&](int& out, int lo, int hi) {
-            if (v == nullptr) return false;
-            out = std::atoi(v);
-            ++i;
-            return out >= lo && out <= hi;
-        };
-        if (a == "--help") {
-            PrintHelp();
-            std::exit(0);
-        } else if (a == "--address" && v) {
-            o.strAddress = v;
-            ++i;
-        } else if (a == "--port") {
-            if (!num(o.nPort, 0, 65535)) return false;
-        } else if (a == "--classic") {
-            o.bClassic = true;
-        } else if (a == "--cell-score") {
-            if (!num(o.nCellScore, 1, 1'000'000)) return false;
-        } else if (a == "--max-connections") {
-            if (!num(o.nMaxConnections, 1, 100'000)) return false;
-        } else if (a == "--keepalive-ms") {
-            if (!num(o.nKeepAliveMs, 10, 3'600'000)) return false;
-        } else if (a == "--idle-seconds") {
-            if (!num(o.nIdleSeconds, 1, 86'400)) return false;
-        } else if (a == "--grace-seconds") {
-            if (!num(o.nGraceSeconds, 0, 86'400)) return false;
-        } else if (a == "--time-scale" && v) {
-            o.fTimeScale = std::atof(v);
-            ++i;
-            if (!(o.fTimeScale > 0 && o.fTimeScale <= 1000)) return false;
-        } else if (a == "--max-seconds") {
-            if (!num(o.nMaxSeconds, 0, 86'400 * 30)) return false;
-        } else {
-            return false;
-        }
-    }
-    return true;
+// Why a listen failed, as a user would say it.
+std::string ListenError(const asio::error_code& error, const Options& o) {
+    if (error == asio::error::address_in_use) return "port " + std::to_string(o.nPort) + " in use";
+    if (error.value() == EADDRNOTAVAIL)
+        return "address " + o.strAddress + " is not one of this machine's";
+    if (error == asio::error::access_denied)
+        return "port " + std::to_string(o.nPort) + " needs more rights than this user has";
+    return error.message();
 }
 
 using SteadyClock = std::chrono::steady_clock;
@@ -115,6 +119,8 @@ private:
     bool Write(const uint8_t* pData, size_t dwSize);
     void WriteNext();
     void Read();
+    void OpenTranscript();
+    void Record(bool bFromServer, uint16_t wMain, uint16_t wSub, const void* pData, uint16_t wSize);
 
     Server& m_Server;
     asio::ip::tcp::socket m_Socket;
@@ -127,6 +133,11 @@ private:
     SteadyClock::time_point m_NextKeepAlive;
     SteadyClock::time_point m_LastUpdate = m_LastRecv;
     bool m_bClosed = false;
+    // The hand history of this connection, when the server writes them.
+    std::unique_ptr<CHandTranscript> m_pTranscript;
+    uint32_t m_dwPlayerUserID = 0;
+    uint16_t m_wPlayerChair = 0xFFFF;
+    bool m_bTranscriptOff = false;
 };
 
 struct Orphan {
@@ -149,22 +160,29 @@ public:
         m_Option.wServiceType = 1;
         m_Option.wTableCount = 1;
         m_Option.lCellScore = o.nCellScore;
+        const time_t now = std::time(nullptr);
+        tm parts{};
+        gmtime_r(&now, &parts);
+        char stamp[32];
+        std::strftime(stamp, sizeof(stamp), "hands-%Y%m%d-%H%M%S", &parts);
+        m_strTranscriptStamp = std::string(stamp) + "-" + std::to_string(::getpid());
     }
 
     ~Server() { ReleaseReserve(); }
 
-    int Listen() {
+    // The port listened on, or -1 with the reason in why.
+    int Listen(std::string& why) {
         asio::error_code error;
         const asio::ip::address address = asio::ip::make_address(m_Options.strAddress, error);
-        if (error) return -1;
         const asio::ip::tcp::endpoint endpoint(address, static_cast<uint16_t>(m_Options.nPort));
-        m_Acceptor.open(endpoint.protocol(), error);
-        if (error) return -1;
-        m_Acceptor.set_option(asio::ip::tcp::acceptor::reuse_address(true), error);
-        m_Acceptor.bind(endpoint, error);
-        if (error) return -1;
-        m_Acceptor.listen(1024, error);
-        if (error) return -1;
+        if (!error) m_Acceptor.open(endpoint.protocol(), error);
+        if (!error) m_Acceptor.set_option(asio::ip::tcp::acceptor::reuse_address(true), error);
+        if (!error) m_Acceptor.bind(endpoint, error);
+        if (!error) m_Acceptor.listen(1024, error);
+        if (error) {
+            why = ListenError(error, m_Options);
+            return -1;
+        }
         return m_Acceptor.local_endpoint().port();
     }
 
@@ -174,7 +192,10 @@ public:
         m_LastTick = m_Start;
         m_Signals.async_wait([this](const asio::error_code& error, int sig) {
             if (error) return;  // cancelled: the server stops for another reason
-            std::fprintf(stderr, "room-server: signal %d, stopping\n", sig);
+            std::fprintf(stderr, "zevad-room-server: stopping on %s\n",
+                         sig == SIGTERM  ? "SIGTERM"
+                         : sig == SIGINT ? "SIGINT"
+                                         : "a signal");
             Stop();
         });
         Accept();
@@ -197,14 +218,15 @@ public:
         for (const auto& session : sessions) session->Close();
         m_Sessions.clear();
         m_Orphans.clear();
-        std::fprintf(stderr,
-                     "room-server: stopped after %llu connections (%llu refused, %llu hands taken "
-                     "over, %llu held hands let go, %llu accept pauses)\n",
-                     static_cast<unsigned long long>(m_qwNextID),
-                     static_cast<unsigned long long>(m_qwRefused),
-                     static_cast<unsigned long long>(m_qwReconnects),
-                     static_cast<unsigned long long>(m_qwOrphansDropped),
-                     static_cast<unsigned long long>(m_qwAcceptPauses));
+        std::fprintf(
+            stderr,
+            "zevad-room-server: stopped after %llu connections (%llu refused, %llu hands taken "
+            "over, %llu held hands let go, %llu accept pauses)\n",
+            static_cast<unsigned long long>(m_qwNextID),
+            static_cast<unsigned long long>(m_qwRefused),
+            static_cast<unsigned long long>(m_qwReconnects),
+            static_cast<unsigned long long>(m_qwOrphansDropped),
+            static_cast<unsigned long long>(m_qwAcceptPauses));
     }
 
     // The room of a logon: the running hand of a dropped player with the same identity, or a
@@ -254,6 +276,11 @@ public:
     }
 
     const Options& Opts() const { return m_Options; }
+    // Names a connection's hand history: the server's start and process, then the connection.
+    std::string TranscriptPath(const uint64_t qwID) const {
+        return m_Options.strTranscriptDir + "/" + m_strTranscriptStamp + "-" +
+               std::to_string(qwID) + ".jsonl";
+    }
 
 private:
     // Each player keeps his own coins in the settings store, under a key of his identity (the
@@ -303,7 +330,7 @@ private:
                 if (m_bStopping) return;
                 if (error && IsResourceShortage(error)) return PauseAccepting(error);
                 if (m_AcceptPause.count() != 0) {
-                    std::fprintf(stderr, "room-server: accepting connections again\n");
+                    std::fprintf(stderr, "zevad-room-server: accepting connections again\n");
                     m_AcceptPause = std::chrono::milliseconds(0);
                 }
                 if (!error) {
@@ -352,7 +379,7 @@ private:
     void PauseAccepting(const asio::error_code& error) {
         ReleaseReserve();
         if (m_AcceptPause.count() == 0) {
-            std::fprintf(stderr, "room-server: cannot accept connections (%s), waiting\n",
+            std::fprintf(stderr, "zevad-room-server: cannot accept connections (%s), waiting\n",
                          error.message().c_str());
             m_AcceptPause = std::chrono::milliseconds(10);
         } else {
@@ -401,7 +428,9 @@ private:
         }
         if (m_Options.nMaxSeconds > 0 &&
             now - m_Start >= std::chrono::seconds(m_Options.nMaxSeconds)) {
-            std::fprintf(stderr, "room-server: time limit reached\n");
+            std::fprintf(stderr,
+                         "zevad-room-server: stopping: the time limit of %d second%s is up\n",
+                         m_Options.nMaxSeconds, m_Options.nMaxSeconds == 1 ? "" : "s");
             Stop();
         }
     }
@@ -446,6 +475,7 @@ private:
     uint64_t m_qwOrphansDropped = 0;
     bool m_bRoundPending = false;
     bool m_bStopping = false;
+    std::string m_strTranscriptStamp;
 };
 
 Session::Session(Server& server, asio::ip::tcp::socket socket, const uint64_t qwID)
@@ -459,6 +489,52 @@ Session::Session(Server& server, asio::ip::tcp::socket socket, const uint64_t qw
     m_pConnection = std::make_unique<CRoomConnection>(
         [this](const uint8_t* d, size_t n) { return Write(d, n); },
         [this](CMD_GR_LogonByUserID& logon) { return m_Server.RoomFor(logon); });
+    if (!server.Opts().strTranscriptDir.empty()) OpenTranscript();
+}
+
+// The history file is made at the connection's first record: a connection that says
+// nothing leaves no file.
+void Session::OpenTranscript() {
+    m_pConnection->SetRecordTap(
+        [this](const bool bFromServer, const uint16_t wMain, const uint16_t wSub,
+               const void* const pData,
+               const uint16_t wSize) { Record(bFromServer, wMain, wSub, pData, wSize); });
+}
+
+// One record into the hand history, with the player's chair as the room tells it.
+void Session::Record(const bool bFromServer, const uint16_t wMain, const uint16_t wSub,
+                     const void* const pData, const uint16_t wSize) {
+    if (m_bTranscriptOff) return;
+    if (m_pTranscript == nullptr) {
+        auto pTranscript = std::make_unique<CHandTranscript>();
+        std::string error;
+        if (!pTranscript->Open(m_Server.TranscriptPath(m_qwID), error)) {
+            std::fprintf(stderr, "zevad-room-server: no hand history for connection %llu: %s\n",
+                         static_cast<unsigned long long>(m_qwID), error.c_str());
+            m_bTranscriptOff = true;  // (the tap is running: it is not taken away here)
+            return;
+        }
+        m_pTranscript = std::move(pTranscript);
+    }
+    if (bFromServer && wMain == MAIN_LOGON && wSub == SUB_GR_LOGON_SUCCESS &&
+        wSize >= sizeof(uint32_t))
+        std::memcpy(&m_dwPlayerUserID, pData, sizeof(uint32_t));
+    if (bFromServer && wMain == MAIN_USER && wSub == SUB_GR_USER_STATUS &&
+        wSize == sizeof(CMD_GR_UserStatus)) {
+        CMD_GR_UserStatus status{};
+        std::memcpy(&status, pData, sizeof(status));
+        if (status.dwUserID == m_dwPlayerUserID) m_wPlayerChair = status.wChairID;
+    }
+    const uint64_t qwUnixMs =
+        static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                  std::chrono::system_clock::now().time_since_epoch())
+                                  .count());
+    m_pTranscript->Write(qwUnixMs, bFromServer, m_wPlayerChair, wMain, wSub, pData, wSize);
+    if (!m_pTranscript->LastError().empty()) {
+        std::fprintf(stderr, "zevad-room-server: the hand history stops: %s\n",
+                     m_pTranscript->LastError().c_str());
+        m_bTranscriptOff = true;
+    }
 }
 
 void Session::Start() {
@@ -473,6 +549,8 @@ void Session::Close() {
     asio::error_code ignored;
     m_Socket.shutdown(asio::ip::tcp::socket::shutdown_both, ignored);
     m_Socket.close(ignored);
+    if (m_pTranscript != nullptr && !m_pTranscript->Flush())
+        std::fprintf(stderr, "zevad-room-server: %s\n", m_pTranscript->LastError().c_str());
     auto self = shared_from_this();  // OnClosed drops the server's reference
     m_Server.OnClosed(m_qwID, *m_pConnection);
 }
@@ -533,10 +611,7 @@ void Session::Read() {
 
 int main(int argc, char** argv) {
     Options options;
-    if (!ParseArgs(argc, argv, options)) {
-        std::fprintf(stderr, "zevad-room-server: bad arguments (try --help)\n");
-        return 2;
-    }
+    if (int nExit = 0; !ParseArgs(argc, argv, options, nExit)) return nExit;
     // The rooms' throw-away settings store is written durably at every hand end, on the
     // event-loop thread: in a memory folder that costs nothing, on a disk every fsync holds up
     // every connection. It is removed at the end.
@@ -551,10 +626,11 @@ int main(int argc, char** argv) {
     int nExit = 0;
     {
         Server server(options);
-        const int nPort = server.Listen();
+        std::string why;
+        const int nPort = server.Listen(why);
         if (nPort < 0) {
-            std::fprintf(stderr, "zevad-room-server: cannot listen on %s:%d\n",
-                         options.strAddress.c_str(), options.nPort);
+            std::fprintf(stderr, "zevad-room-server: cannot listen on %s:%d: %s\n",
+                         options.strAddress.c_str(), options.nPort, why.c_str());
             nExit = 1;
         } else {
             std::printf("listening on %s:%d\n", options.strAddress.c_str(), nPort);

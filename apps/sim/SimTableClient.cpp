@@ -1,14 +1,17 @@
 #include "SimTableClient.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "Base/Clock.h"
 #include "Logic/CardText.h"
 #include "Network/RoomCommands.h"
 #include "Network/RoomPacket.h"
 #include "Network/RoomRecords.h"
 #include "Server/CMD_Game.h"
+#include "Server/History/CHandTranscript.h"
 #include "Server/UserRecords.h"
 
 namespace {
@@ -54,6 +57,8 @@ const char* SimPolicyName(const SimPolicy policy) {
             return "robot";
         case SimPolicy::Least:
             return "least";
+        case SimPolicy::Human:
+            return "you";
     }
     return "?";
 }
@@ -76,19 +81,51 @@ SimTableClient::SimTableClient(const SimPolicy policy, SendFn send)
 
 bool SimTableClient::Logon(const uint32_t dwUserID, const char* const pszPassword) {
     const CMD_GR_LogonByUserID logon = room::MakeLogon(0, 0, 0, dwUserID, pszPassword);
-    return m_fnSend(MAIN_LOGON, SUB_GR_LOGON_USERID, &logon, sizeof(logon));
+    return Send(MAIN_LOGON, SUB_GR_LOGON_USERID, &logon, sizeof(logon));
 }
 
-void SimTableClient::Narrate(const std::string& line) const {
-    if (m_fnNarrate) m_fnNarrate(line);
+void SimTableClient::SetTranscript(CHandTranscript* const pTranscript) {
+    if (pTranscript == nullptr) return SetTap(nullptr);
+    SetTap([pTranscript](const bool bFromServer, const uint16_t wChair, const uint16_t wMain,
+                         const uint16_t wSub, const void* const pData, const uint16_t wSize) {
+        // Virtual time offline, the wall clock over TCP.
+        const uint64_t qwUnixMs =
+            base::Clock::IsManual()
+                ? static_cast<uint64_t>(base::Clock::UnixTime()) * 1000 +
+                      base::Clock::NowMs() % 1000
+                : static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                            std::chrono::system_clock::now().time_since_epoch())
+                                            .count());
+        pTranscript->Write(qwUnixMs, bFromServer, wChair, wMain, wSub, pData, wSize);
+    });
 }
 
-// Seats as the player sees them: the right seat acts after him.
-std::string SimTableClient::Seat(const uint16_t wChair) const {
-    if (wChair == m_wChair) return "you";
-    if (m_wChair < LAND_PLAYER_COUNT && wChair == (m_wChair + 1) % LAND_PLAYER_COUNT)
-        return "right robot";
-    return "left robot";
+bool SimTableClient::Send(const uint16_t wMain, const uint16_t wSub, const void* const pData,
+                          const uint16_t wSize) {
+    if (m_fnTap) m_fnTap(false, m_wChair, wMain, wSub, pData, wSize);
+    return m_fnSend(wMain, wSub, pData, wSize);
+}
+
+// The record through the hand account: told when narrating, its problems counted.
+void SimTableClient::Follow(const bool bFromServer, const uint16_t wMain, const uint16_t wSub,
+                            const void* const pData, const uint16_t wSize) {
+    tagGameRecord record;
+    if (!CGameRecordReader::Decode(bFromServer, wMain, wSub, pData, wSize, record)) return;
+    m_Account.SetPlayerChair(m_wChair);
+    if (m_fnNarrate && record.As<CMD_S_SendCard>() != nullptr)
+        m_fnNarrate("== hand " + std::to_string(m_Account.HandsStarted() + 1) + " ==");
+    for (const std::string& line : m_Account.OnRecord(record)) {
+        if (m_fnNarrate) m_fnNarrate(line);
+    }
+    if (m_Account.BrokenHands() != m_qwAccountBroken) {
+        m_qwAccountBroken = m_Account.BrokenHands();
+        Fault("the hand's plays, cards or settlement",
+              m_Account.Problems().empty() ? "" : ": " + m_Account.Problems().front());
+        if (m_fnNarrate) {
+            for (const std::string& problem : m_Account.Problems())
+                m_fnNarrate("CHECK FAILED: " + problem);
+        }
+    }
 }
 
 void SimTableClient::Fault(const char* const pszCheck, const std::string& strDetail) {
@@ -114,13 +151,18 @@ void SimTableClient::OnMessage(const uint16_t wMain, const uint16_t wSub, const 
         }
     }
     m_qwLastProgressMs = m_qwNowMs;
+    if (m_fnTap) m_fnTap(true, m_wChair, wMain, wSub, pData, wSize);
+    Follow(true, wMain, wSub, pData, wSize);
     if (wMain == MAIN_LOGON && wSub == SUB_GR_LOGON_SUCCESS) {
         CMD_GR_LogonSuccess success{};
-        if (room::ReadFixed(pData, wSize, success)) m_dwUserID = success.dwUserID;
+        if (room::ReadFixed(pData, wSize, success)) {
+            m_dwUserID = success.dwUserID;
+            m_Account.SetPlayerUserID(m_dwUserID);
+        }
     } else if (wMain == MAIN_LOGON && wSub == SUB_GR_LOGON_FINISH) {
         if (m_wTable == INVALID_CHAIR_ID) {
             const CMD_GR_UserAutoSit sit = room::MakeAutoSit();
-            m_fnSend(MAIN_USER, SUB_GR_USER_AUTO_SIT_REQ, &sit, sizeof(sit));
+            Send(MAIN_USER, SUB_GR_USER_AUTO_SIT_REQ, &sit, sizeof(sit));
         }
     } else if (wMain == MAIN_USER && wSub == SUB_GR_USER_STATUS) {
         CMD_GR_UserStatus status{};
@@ -132,10 +174,10 @@ void SimTableClient::OnMessage(const uint16_t wMain, const uint16_t wSub, const 
         if (m_cbStatus == USER_FREE && cbOld >= USER_SEATED) {
             // A ready after a hand stands the player up: he sits down again for a fresh table.
             const CMD_GR_UserAutoSit sit = room::MakeAutoSit();
-            m_fnSend(MAIN_USER, SUB_GR_USER_AUTO_SIT_REQ, &sit, sizeof(sit));
+            Send(MAIN_USER, SUB_GR_USER_AUTO_SIT_REQ, &sit, sizeof(sit));
         } else if (m_cbStatus == USER_SEATED) {
             const uint8_t cbInfo = 0;
-            m_fnSend(MAIN_FRAME, SUB_GF_INFO, &cbInfo, 1);
+            Send(MAIN_FRAME, SUB_GF_INFO, &cbInfo, 1);
             if (cbOld <= USER_FREE) SendReadyLater(kReadyAfterSeatMs);
         }
     } else if (wMain == MAIN_GAME && pBytes != nullptr && wSize > 0) {
@@ -165,32 +207,21 @@ void SimTableClient::OnGame(const uint16_t wSub, const uint8_t* const pData, con
             m_wTurnChair = INVALID_CHAIR_ID;
             m_nPlayedCount = 0;
             m_qwMismatchesAtDeal = m_Stats.qwHandMismatches;
-            if (Narrating()) {
-                uint8_t cbSorted[LAND_MAX_COUNT];
-                std::memcpy(cbSorted, m_cbHand, m_cbHandCount);
-                m_Logic.SortCardList(cbSorted, m_cbHandCount, 0);
-                Narrate("deal: your hand " + cardtext::FormatCards(cbSorted, m_cbHandCount, true));
-            }
             if (m_Policy == SimPolicy::Trustee) {
                 const CMD_C_UserTrustee trustee{TRUST_SERVER};
-                m_fnSend(MAIN_GAME, SUB_C_USER_TRUSTEE, &trustee, sizeof(trustee));
+                Send(MAIN_GAME, SUB_C_USER_TRUSTEE, &trustee, sizeof(trustee));
             }
             break;
         }
         case SUB_S_CALL_LORD: {
             CMD_S_CallLord call{};
             if (!ReadRecord(pData, wSize, sizeof(call), call)) return;
-            if (Narrating() && call.wCallUser < LAND_PLAYER_COUNT)
-                Narrate(Seat(call.wCallUser) + (call.cbCallLord != 0 ? ": call" : ": no call"));
             if (call.wNextUser == m_wChair) m_Pending = Pending::Call;
             break;
         }
         case SUB_S_SNAG_LORD: {
             CMD_S_SnagLord snag{};
             if (!ReadRecord(pData, wSize, sizeof(snag), snag)) return;
-            if (Narrating() && snag.wSnagUser < LAND_PLAYER_COUNT)
-                Narrate(Seat(snag.wSnagUser) + (snag.cbSnagLord != 0 ? ": snag" : ": no snag") +
-                        ", multiple " + std::to_string(snag.dwTotalMultiple));
             if (snag.wNextUser == m_wChair) m_Pending = Pending::Snag;
             break;
         }
@@ -199,10 +230,6 @@ void SimTableClient::OnGame(const uint16_t wSub, const uint8_t* const pData, con
             if (!ReadRecord(pData, wSize, sizeof(start), start)) return;
             m_wLandlord = start.wLandUser;
             std::memcpy(m_cbBack, start.cbBackCard, sizeof(m_cbBack));
-            if (Narrating() && m_wLandlord < LAND_PLAYER_COUNT)
-                Narrate("landlord: " + Seat(m_wLandlord) + ", bottom cards " +
-                        cardtext::FormatCards(start.cbBackCard, LAND_BACK_COUNT, true) + " (x" +
-                        std::to_string(start.cbBackCardMultiple) + ")");
             if (m_wLandlord == m_wChair) {
                 for (uint8_t cbCard : start.cbBackCard) {
                     if (cbCard != 0 && m_cbHandCount < LAND_MAX_COUNT)
@@ -219,13 +246,6 @@ void SimTableClient::OnGame(const uint16_t wSub, const uint8_t* const pData, con
             if (!ReadRecord(pData, wSize, CMD_S_LORD_BRIGHT_CARD_HEAD, bright)) return;
             m_cbWild = bright.cbLaiZiCard;
             m_Logic.SetLaiZi(m_cbWild);
-            if (Narrating()) {
-                std::string line =
-                    Seat(m_wLandlord) +
-                    (bright.cbBrightCard != 0 ? ": shows the hand" : ": keeps the hand hidden");
-                if (m_cbWild != 0) line += "; wild card " + cardtext::FormatCard(m_cbWild, false);
-                Narrate(line + ", multiple " + std::to_string(bright.dwTotalMultiple));
-            }
             m_Pending = m_wLandlord == m_wChair ? Pending::Play : Pending::None;
             break;
         }
@@ -243,10 +263,6 @@ void SimTableClient::OnGame(const uint16_t wSub, const uint8_t* const pData, con
                 ++m_nPlayedCount;
             }
             if (out.wOutCardUser == m_wChair) RemoveFromHand(out.cbCardData, out.cbCardCount);
-            if (Narrating() && out.wOutCardUser < LAND_PLAYER_COUNT)
-                Narrate("  " + Seat(out.wOutCardUser) + ": " +
-                        cardtext::FormatCards(out.cbCardData, out.cbCardCount, false) + "  (" +
-                        cardtext::TypeName(out.cbCardType) + ")");
             std::memcpy(m_cbTurnCards, out.cbCardData, out.cbCardCount);
             m_cbTurnCount = out.cbCardCount;
             m_cbTurnType = out.cbCardType;
@@ -257,8 +273,6 @@ void SimTableClient::OnGame(const uint16_t wSub, const uint8_t* const pData, con
         case SUB_S_PASS_CARD: {
             CMD_S_PassCard pass{};
             if (!ReadRecord(pData, wSize, sizeof(pass), pass)) return;
-            if (Narrating() && pass.wPassUser < LAND_PLAYER_COUNT)
-                Narrate("  " + Seat(pass.wPassUser) + ": pass");
             if (pass.cbNewTurn != 0) {
                 m_cbTurnCount = 0;
                 m_cbTurnType = 0;
@@ -371,29 +385,44 @@ void SimTableClient::OnGameEnd(const uint8_t* const pData, const uint16_t wSize)
         m_Stats.lPlayerCoins += end.lGameScore[m_wChair];
         if (end.lGameScore[m_wChair] > 0) ++m_Stats.qwPlayerWins;
     }
-    if (m_fnHand) {
-        char szLine[256];
-        std::snprintf(
-            szLine, sizeof(szLine),
-            "hand %llu: landlord chair %u %s, multiple %d, scores %d / %d / %d%s%s",
-            static_cast<unsigned long long>(m_Stats.qwHands), m_wLandlord,
-            m_wLandlord < 3 && (end.cbResultFlag[m_wLandlord] & GAME_RESULT_WIN) != 0 ? "won"
-                                                                                      : "lost",
-            m_wLandlord < 3 ? end.lTotalMultiple[m_wLandlord] : 0, end.lGameScore[0],
-            end.lGameScore[1], end.lGameScore[2],
-            m_wLandlord < 3 && (end.cbResultFlag[m_wLandlord] & GAME_RESULT_SPRING) ? ", spring"
-                                                                                    : "",
-            m_Stats.qwBroken != qwBrokenBefore ? ", CHECK FAILED" : "");
-        m_fnHand(szLine);
+    if (m_fnHand && m_wLandlord < LAND_PLAYER_COUNT) {
+        const bool bLandWon = (end.cbResultFlag[m_wLandlord] & 0x03) == GAME_RESULT_WIN;
+        std::string line = "hand " + std::to_string(m_Stats.qwHands) + ": the landlord (" +
+                           CHandAccount::SeatName(m_wLandlord, m_wChair) + ") " +
+                           (bLandWon ? "won" : "lost") + ", multiple " +
+                           std::to_string(end.lTotalMultiple[m_wLandlord]);
+        if ((end.cbResultFlag[m_wLandlord] & GAME_RESULT_SPRING) != 0) line += ", spring";
+        for (uint16_t i = 0; i < LAND_PLAYER_COUNT; ++i) {
+            const uint16_t wChair = static_cast<uint16_t>((m_wChair + i) % LAND_PLAYER_COUNT);
+            const int32_t lScore = end.lGameScore[wChair];
+            line += (i == 0 ? "; " : ", ") + CHandAccount::SeatName(wChair, m_wChair) + " " +
+                    (lScore > 0 ? "+" : "") + std::to_string(lScore);
+        }
+        if (m_Stats.qwBroken != qwBrokenBefore) line += "; CHECK FAILED";
+        m_fnHand(line);
     }
     SendReadyLater(kReadyAfterHandMs);
 }
 
 void SimTableClient::Poll(const uint64_t qwNowMs) {
     m_qwNowMs = qwNowMs;
+    if (m_fnNarrate && m_Account.HandsEnded() > m_qwCoinsTold) {
+        // The room tells everyone's coins right after the hand's end.
+        m_qwCoinsTold = m_Account.HandsEnded();
+        std::string line = "coins now:";
+        for (uint16_t i = 0; i < LAND_PLAYER_COUNT && m_wChair < LAND_PLAYER_COUNT; ++i) {
+            const uint16_t wChair = static_cast<uint16_t>((m_wChair + i) % LAND_PLAYER_COUNT);
+            int64_t lCoins = 0;
+            if (m_Account.Coins(wChair, lCoins))
+                line += (line.back() == ':' ? " " : ", ") +
+                        CHandAccount::SeatName(wChair, m_wChair) + " " + std::to_string(lCoins);
+        }
+        if (line.back() != ':') m_fnNarrate(line);
+        m_fnNarrate("");
+    }
     if (m_bReadyPending && qwNowMs >= m_qwReadyAtMs) {
         m_bReadyPending = false;
-        m_fnSend(MAIN_FRAME, SUB_GF_USER_READY, nullptr, 0);
+        Send(MAIN_FRAME, SUB_GF_USER_READY, nullptr, 0);
     }
     if (m_Pending != Pending::None && m_Policy != SimPolicy::Trustee) Act();
 }
@@ -401,25 +430,26 @@ void SimTableClient::Poll(const uint64_t qwNowMs) {
 void SimTableClient::Act() {
     const Pending pending = m_Pending;
     m_Pending = Pending::None;
+    if (m_Policy == SimPolicy::Human) return ActByChoice(pending);
     const bool bRobot = m_Policy == SimPolicy::Robot;
     const uint8_t cbNoBack[LAND_BACK_COUNT] = {};
     switch (pending) {
         case Pending::Call: {
             const CMD_C_CallLord call{static_cast<uint8_t>(
                 bRobot && m_Logic.IsCallLord(m_cbHand, m_cbHandCount, cbNoBack))};
-            m_fnSend(MAIN_GAME, SUB_C_CALL_LORD, &call, sizeof(call));
+            Send(MAIN_GAME, SUB_C_CALL_LORD, &call, sizeof(call));
             break;
         }
         case Pending::Snag: {
             const CMD_C_SnagLord snag{static_cast<uint8_t>(
                 bRobot && m_Logic.IsCallLord(m_cbHand, m_cbHandCount, cbNoBack))};
-            m_fnSend(MAIN_GAME, SUB_C_SNAG_LORD, &snag, sizeof(snag));
+            Send(MAIN_GAME, SUB_C_SNAG_LORD, &snag, sizeof(snag));
             break;
         }
         case Pending::Bright: {
             const CMD_C_LordBrightCard bright{static_cast<uint8_t>(
                 bRobot && m_Logic.IsBrightCard(m_cbHand, m_cbHandCount, m_cbBack))};
-            m_fnSend(MAIN_GAME, SUB_C_LORD_BRIGHT_CARD, &bright, sizeof(bright));
+            Send(MAIN_GAME, SUB_C_LORD_BRIGHT_CARD, &bright, sizeof(bright));
             break;
         }
         case Pending::Play:
@@ -427,6 +457,43 @@ void SimTableClient::Act() {
             break;
         case Pending::None:
             break;
+    }
+}
+
+void SimTableClient::ActByChoice(const Pending pending) {
+    if (!m_fnChoose || m_bQuit || pending == Pending::None) return;
+    const SimAsk ask = pending == Pending::Call     ? SimAsk::Call
+                       : pending == Pending::Snag   ? SimAsk::Snag
+                       : pending == Pending::Bright ? SimAsk::Bright
+                                                    : SimAsk::Play;
+    const SimChoice choice = m_fnChoose(ask);
+    if (choice.bQuit) {
+        m_bQuit = true;
+        return;
+    }
+    const uint8_t cbYes = choice.bYes ? 1 : 0;
+    switch (ask) {
+        case SimAsk::Call:
+            Send(MAIN_GAME, SUB_C_CALL_LORD, &cbYes, 1);
+            break;
+        case SimAsk::Snag:
+            Send(MAIN_GAME, SUB_C_SNAG_LORD, &cbYes, 1);
+            break;
+        case SimAsk::Bright:
+            Send(MAIN_GAME, SUB_C_LORD_BRIGHT_CARD, &cbYes, 1);
+            break;
+        case SimAsk::Play: {
+            if (choice.bPass) {
+                Send(MAIN_GAME, SUB_C_PASS_CARD, nullptr, 0);
+                break;
+            }
+            uint8_t cbBuffer[2 + LAND_MAX_COUNT] = {choice.play.cbCardType,
+                                                    choice.play.cbCardCount};
+            std::memcpy(cbBuffer + 2, choice.play.cbResultCard, choice.play.cbCardCount);
+            Send(MAIN_GAME, SUB_C_OUT_CARD, cbBuffer,
+                 static_cast<uint16_t>(2 + choice.play.cbCardCount));
+            break;
+        }
     }
 }
 
@@ -459,10 +526,10 @@ void SimTableClient::Play() {
         bFound = true;
     }
     if (!bFound) {
-        m_fnSend(MAIN_GAME, SUB_C_PASS_CARD, nullptr, 0);
+        Send(MAIN_GAME, SUB_C_PASS_CARD, nullptr, 0);
         return;
     }
     uint8_t cbBuffer[2 + LAND_MAX_COUNT] = {result.cbCardType, result.cbCardCount};
     std::memcpy(cbBuffer + 2, result.cbResultCard, result.cbCardCount);
-    m_fnSend(MAIN_GAME, SUB_C_OUT_CARD, cbBuffer, static_cast<uint16_t>(2 + result.cbCardCount));
+    Send(MAIN_GAME, SUB_C_OUT_CARD, cbBuffer, static_cast<uint16_t>(2 + result.cbCardCount));
 }

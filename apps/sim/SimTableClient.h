@@ -10,9 +10,20 @@
 #include <map>
 #include <string>
 
+#include "Network/ISocketEventSink.h"
 #include "Server/CServerLogic.h"
+#include "Server/History/CHandAccount.h"
 
-enum class SimPolicy : uint8_t { Trustee, Robot, Least };
+// Human: every decision is asked of a chooser (the terminal game).
+enum class SimPolicy : uint8_t { Trustee, Robot, Least, Human };
+
+enum class SimAsk : uint8_t { Call, Snag, Bright, Play };
+struct SimChoice {
+    bool bQuit = false;
+    bool bYes = false;   // call, snag, show the hand
+    bool bPass = false;  // play: pass instead
+    tagOutCardResult play{};
+};
 
 bool ParseSimPolicy(const std::string& text, SimPolicy& out);
 const char* SimPolicyName(SimPolicy policy);
@@ -31,6 +42,8 @@ struct SimStats {
 
     void Add(const SimStats& other);
 };
+
+class CHandTranscript;
 
 class SimTableClient {
 public:
@@ -56,6 +69,23 @@ public:
     void SetNarration(HandFn fn) { m_fnNarrate = std::move(fn); }
     // Every room message seen, in order (main << 16 | sub), when asked for.
     void SetTrace(std::function<void(uint16_t, uint16_t)> fn) { m_fnTrace = std::move(fn); }
+    // Every record exchanged, both ways, with the player's chair (for hand histories).
+    using TapFn = std::function<void(bool bFromServer, uint16_t wChair, uint16_t wMain,
+                                     uint16_t wSub, const void* pData, uint16_t wSize)>;
+    void SetTap(TapFn fn) { m_fnTap = std::move(fn); }
+    // Writes every record to the hand history (null: none), timed by the process clock.
+    void SetTranscript(CHandTranscript* pTranscript);
+    // Asks the human policy's decisions; a choice to quit stops the client's decisions.
+    void SetChooser(std::function<SimChoice(SimAsk)> fn) { m_fnChoose = std::move(fn); }
+    bool QuitAsked() const { return m_bQuit; }
+    // The player's own cards and the turn to beat, as his decisions need them.
+    const uint8_t* Hand() const { return m_cbHand; }
+    uint8_t HandCount() const { return m_cbHandCount; }
+    bool IsLead() const { return m_cbTurnCount == 0 || m_wTurnChair == m_wChair; }
+    const CServerLogic& Logic() const { return m_Logic; }
+    // The hand as the player sees it, checked as it goes.
+    const CHandAccount& Account() const { return m_Account; }
+    uint16_t Chair() const { return m_wChair; }
 
 private:
     static constexpr uint16_t INVALID_CHAIR_ID = 0xFFFF;
@@ -65,20 +95,26 @@ private:
     void OnGameEnd(const uint8_t* pData, uint16_t wSize);
     void Act();
     void Play();
+    void ActByChoice(Pending pending);
     void RemoveFromHand(const uint8_t* pCards, uint8_t cbCount);
     // A failed check: its name, and what was seen (kept for the first fault only).
     void Fault(const char* pszCheck, const std::string& strDetail = "");
     void SendReadyLater(uint64_t qwDelayMs);
-    bool Narrating() const { return static_cast<bool>(m_fnNarrate); }
-    void Narrate(const std::string& line) const;
-    std::string Seat(uint16_t wChair) const;
+    bool Send(uint16_t wMain, uint16_t wSub, const void* pData, uint16_t wSize);
+    void Follow(bool bFromServer, uint16_t wMain, uint16_t wSub, const void* pData, uint16_t wSize);
 
     SimPolicy m_Policy;
     SendFn m_fnSend;
     HandFn m_fnHand;
     HandFn m_fnNarrate;
     std::function<void(uint16_t, uint16_t)> m_fnTrace;
+    TapFn m_fnTap;
+    std::function<SimChoice(SimAsk)> m_fnChoose;
+    bool m_bQuit = false;
     CServerLogic m_Logic;
+    CHandAccount m_Account;
+    uint64_t m_qwAccountBroken = 0;
+    uint64_t m_qwCoinsTold = 0;  // hands whose coins were told
 
     uint32_t m_dwUserID = 0;
     uint16_t m_wTable = INVALID_CHAIR_ID;
@@ -106,4 +142,21 @@ private:
     uint64_t m_qwMismatchesAtDeal = 0;
 
     SimStats m_Stats;
+};
+
+// The socket's events to the client, as the table scene hands them on.
+class SimClientSink : public ISocketEventSink {
+public:
+    explicit SimClientSink(SimTableClient& client) : m_Client(client) {}
+    void onSocketBorken() override { m_bBroken = true; }
+    bool onSocketEvent(uint16_t wMain, uint16_t wSub, const void*, const void* pData,
+                       uint16_t wSize) override {
+        m_Client.OnMessage(wMain, wSub, pData, wSize);
+        return true;
+    }
+    bool Broken() const { return m_bBroken; }
+
+private:
+    SimTableClient& m_Client;
+    bool m_bBroken = false;
 };

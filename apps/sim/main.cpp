@@ -1,9 +1,15 @@
 // zevad-sim: plays hands as the table client would, through the socket interface of the
 // single-game driver (offline, virtual time, seeded) or of GameSocket against a room server,
-// and checks every hand. With --clients it is the load client of a room server.
+// and checks every hand. With --clients it is the load client of a room server; with --play
+// the player sits at the offline table himself, in the terminal.
 
+#include <arpa/inet.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +19,7 @@
 #include <thread>
 
 #include "Base/Clock.h"
+#include "Base/CommandLine.h"
 #include "Base/SettingsStore.h"
 #include "Base/TemporaryFile.h"
 #include "LoadClient.h"
@@ -20,100 +27,31 @@
 #include "Network/RoomCommands.h"
 #include "Server/CMD_Game.h"
 #include "Server/CSingleManager.h"
+#include "Server/History/CHandTranscript.h"
 #include "SimTableClient.h"
+#include "TerminalGame.h"
 
 namespace {
 
+constexpr int kExitFault = 1;
+
 struct Options {
-    uint64_t qwHands = 0;
-    bool bHandsGiven = false;
+    uint64_t qwHands = 1000;
     long lSeed = 1;
     bool bClassic = false;
     bool bJson = false;
     bool bVerbose = false;
     bool bShow = false;
+    bool bPlay = false;
+    std::string strPolicy = "trustee";
     SimPolicy policy = SimPolicy::Trustee;
     std::string strSettings;
     std::string strServer;
+    std::string strTranscript;
     int nClients = 0;
     int nSeconds = 10;
     int nProbeMs = 1000;
 };
-
-void PrintHelp() {
-    std::printf(
-        "zevad-sim: plays hands of the card table as the table client would and checks them.\n"
-        "\n"
-        "  --hands N          hands to play (default 1000; 3 in the demonstration)\n"
-        "  --seed S           seed of the virtual clock and the deals (default 1)\n"
-        "  --classic          the classic room (no wild card); default the wild room\n"
-        "  --policy P         the player's chair: trustee (default), robot or least\n"
-        "  --json             report as one JSON object\n"
-        "  --verbose          a line per hand\n"
-        "  --show             tell each hand as the player sees it (deal, bids, plays)\n"
-        "  --settings FILE    the settings store to use (default: a temporary file, in\n"
-        "                     $TMPDIR, else /dev/shm when there is one)\n"
-        "  --server HOST:PORT play over TCP against a room server (real time)\n"
-        "  --clients N        with --server: the load client, N scrambled connections\n"
-        "  --seconds T        load run length (default 10)\n"
-        "  --probe-ms MS      load client keep-alive probe period (default 1000)\n"
-        "  --help             this text\n"
-        "\n"
-        "Without arguments it plays a short demonstration (policy robot) and tells each\n"
-        "hand.\n"
-        "Exit status: 0 when every check held, 1 when one broke, 2 on bad arguments.\n");
-}
-
-bool ParseArgs(const int argc, char** argv, Options& options) {
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        auto value = [&](const char*& out) {
-            if (i + 1 >= argc) return false;
-            out = argv[++i];
-            return true;
-        };
-        const char* v = nullptr;
-        if (arg == "--help" || arg == "-h") {
-            PrintHelp();
-            std::exit(0);
-        } else if (arg == "--hands" && value(v)) {
-            options.qwHands = std::strtoull(v, nullptr, 10);
-            options.bHandsGiven = true;
-        } else if (arg == "--seed" && value(v)) {
-            options.lSeed = std::strtol(v, nullptr, 10);
-        } else if (arg == "--classic") {
-            options.bClassic = true;
-        } else if (arg == "--json") {
-            options.bJson = true;
-        } else if (arg == "--verbose") {
-            options.bVerbose = true;
-        } else if (arg == "--show") {
-            options.bShow = true;
-        } else if (arg == "--policy" && value(v)) {
-            if (!ParseSimPolicy(v, options.policy)) return false;
-        } else if (arg == "--settings" && value(v)) {
-            options.strSettings = v;
-        } else if (arg == "--server" && value(v)) {
-            options.strServer = v;
-        } else if (arg == "--clients" && value(v)) {
-            options.nClients = std::atoi(v);
-        } else if (arg == "--seconds" && value(v)) {
-            options.nSeconds = std::atoi(v);
-        } else if (arg == "--probe-ms" && value(v)) {
-            options.nProbeMs = std::atoi(v);
-        } else {
-            std::fprintf(stderr, "zevad-sim: unknown or incomplete argument %s (try --help)\n",
-                         arg.c_str());
-            return false;
-        }
-    }
-    if (options.nClients < 0 || options.nClients > 20000 || options.nSeconds <= 0 ||
-        options.nSeconds > 3600 || options.nProbeMs < 10) {
-        std::fprintf(stderr, "zevad-sim: a count or time is out of range\n");
-        return false;
-    }
-    return true;
-}
 
 // The room messages the table scene registers.
 void AddTableCommands(GameSocket& socket) {
@@ -128,30 +66,25 @@ void AddTableCommands(GameSocket& socket) {
     }
 }
 
-class SinkToClient : public ISocketEventSink {
-public:
-    explicit SinkToClient(SimTableClient& client) : m_Client(client) {}
-    void onSocketBorken() override { m_bBroken = true; }
-    bool onSocketEvent(uint16_t wMain, uint16_t wSub, const void*, const void* pData,
-                       uint16_t wSize) override {
-        m_Client.OnMessage(wMain, wSub, pData, wSize);
-        return true;
-    }
-    bool m_bBroken = false;
-
-private:
-    SimTableClient& m_Client;
-};
-
 struct RunResult {
     SimStats stats;
     double fSeconds = 0;
     bool bStalled = false;
     bool bBroken = false;
+    std::string strConnectError;  // why the connection could not be made
+    std::string strTranscriptError;
 };
 
+void Attach(SimTableClient& client, CHandTranscript& transcript,
+            const SimTableClient::HandFn& onHand, const SimTableClient::HandFn& onNarrate) {
+    client.SetHandReport(onHand);
+    if (onNarrate) client.SetNarration(onNarrate);
+    if (transcript.IsOpen()) client.SetTranscript(&transcript);
+}
+
 // Offline: the driver with virtual time, 100 ms per step (the robot pulse).
-RunResult RunOffline(const Options& options, const SimTableClient::HandFn& onHand,
+RunResult RunOffline(const Options& options, CHandTranscript& transcript,
+                     const SimTableClient::HandFn& onHand,
                      const SimTableClient::HandFn& onNarrate) {
     base::Clock::UseManual(0, 1'700'000'000 + options.lSeed);
     srand48(options.lSeed);
@@ -161,12 +94,11 @@ RunResult RunOffline(const Options& options, const SimTableClient::HandFn& onHan
     SimTableClient client(options.policy, [&](uint16_t m, uint16_t s, const void* d, uint16_t n) {
         return manager.send_data(m, s, d, n);
     });
-    client.SetHandReport(onHand);
-    if (onNarrate) client.SetNarration(onNarrate);
+    Attach(client, transcript, onHand, onNarrate);
     if (std::getenv("ZEVAD_SIM_TRACE") != nullptr) {
         client.SetTrace([](uint16_t m, uint16_t s) { std::fprintf(stderr, "%u/%u\n", m, s); });
     }
-    SinkToClient sink(client);
+    SimClientSink sink(client);
     manager.setEventSink(&sink);
     if (manager.call_socket("127.0.0.1", 0) != 0 || !client.Logon(1, "")) {
         result.bBroken = true;
@@ -191,30 +123,62 @@ RunResult RunOffline(const Options& options, const SimTableClient::HandFn& onHan
     return result;
 }
 
-bool SplitServer(const std::string& text, std::string& host, int& port) {
+// HOST:PORT with the host resolved to an IPv4 address; false with the reason.
+bool ResolveServer(const std::string& text, std::string& address, int& port, std::string& why) {
     const size_t colon = text.rfind(':');
-    if (colon == std::string::npos) return false;
-    host = text.substr(0, colon);
-    port = std::atoi(text.c_str() + colon + 1);
-    return port > 0 && port < 65536 && !host.empty();
+    if (colon == std::string::npos || colon == 0) {
+        why = "is not HOST:PORT";
+        return false;
+    }
+    int64_t n = 0;
+    if (!base::CommandLine::ReadInteger(text.substr(colon + 1), 1, 65535, n).empty()) {
+        why = "has no port from 1 to 65535 after the colon";
+        return false;
+    }
+    port = static_cast<int>(n);
+    const std::string host = text.substr(0, colon);
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    const int rc = getaddrinfo(host.c_str(), nullptr, &hints, &found);
+    if (rc != 0 || found == nullptr) {
+        why = "host not found: " + host +
+              (rc == EAI_NONAME || rc == EAI_NODATA ? std::string()
+                                                    : std::string(" (") + gai_strerror(rc) + ")");
+        return false;
+    }
+    char buf[INET_ADDRSTRLEN] = {};
+    inet_ntop(AF_INET, &reinterpret_cast<sockaddr_in*>(found->ai_addr)->sin_addr, buf, sizeof(buf));
+    freeaddrinfo(found);
+    address = buf;
+    return true;
 }
 
 // Over TCP through GameSocket, real time, pumped as the table scene pumps it.
 RunResult RunTcp(const Options& options, const std::string& host, const int port,
-                 const SimTableClient::HandFn& onHand, const SimTableClient::HandFn& onNarrate) {
+                 CHandTranscript& transcript, const SimTableClient::HandFn& onHand,
+                 const SimTableClient::HandFn& onNarrate) {
     RunResult result;
     const auto start = std::chrono::steady_clock::now();
     GameSocket socket;
     SimTableClient client(options.policy, [&](uint16_t m, uint16_t s, const void* d, uint16_t n) {
         return socket.send_data(m, s, d, n);
     });
-    client.SetHandReport(onHand);
-    if (onNarrate) client.SetNarration(onNarrate);
-    SinkToClient sink(client);
+    Attach(client, transcript, onHand, onNarrate);
+    SimClientSink sink(client);
     socket.setEventSink(&sink);
     AddTableCommands(socket);
-    if (socket.call_socket(host.c_str(), port) < 0 ||
-        !socket.doLoginIn("1", "0123456789abcdef0123456789abcdef", 0)) {
+    if (socket.call_socket(host.c_str(), port) < 0) {
+        // The connect's reason, as the socket left it.
+        result.strConnectError = std::strerror(errno);
+        if (!result.strConnectError.empty())
+            result.strConnectError[0] = static_cast<char>(std::tolower(result.strConnectError[0]));
+        result.bBroken = true;
+        return result;
+    }
+    if (!socket.doLoginIn("1", "0123456789abcdef0123456789abcdef", 0)) {
+        result.strConnectError = "the logon could not be sent";
         result.bBroken = true;
         return result;
     }
@@ -224,7 +188,7 @@ RunResult RunTcp(const Options& options, const std::string& host, const int port
                                          .count());
     };
     constexpr uint64_t kStallMs = 120'000;
-    while (client.Stats().qwHands < options.qwHands && !sink.m_bBroken) {
+    while (client.Stats().qwHands < options.qwHands && !sink.Broken()) {
         socket.doAction();
         client.Poll(nowMs());
         if (socket.getQueuedCount() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -233,12 +197,21 @@ RunResult RunTcp(const Options& options, const std::string& host, const int port
             break;
         }
     }
-    result.bBroken = sink.m_bBroken;
+    result.bBroken = sink.Broken();
     socket.close_socket();
     result.stats = client.Stats();
     result.fSeconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     return result;
+}
+
+std::string JsonText(const std::string& text) {
+    std::string out;
+    for (const char ch : text) {
+        if (ch == '"' || ch == '\\') out += '\\';
+        if (static_cast<unsigned char>(ch) >= 0x20) out += ch;
+    }
+    return out;
 }
 
 // Which checks broke, and how often (to standard error, beside any report format).
@@ -259,29 +232,31 @@ void Report(const Options& options, const RunResult& run, const char* mode) {
     if (options.bJson) {
         std::printf(
             "{\"mode\":\"%s\",\"policy\":\"%s\",\"room\":\"%s\",\"seed\":%ld,\"hands\":%llu,"
-            "\"seconds\":%.3f,\"hands_per_second\":%.1f,\"landlord_win_rate\":%.2f,"
+            "\"seconds\":%.3f,\"hands_per_second\":%.1f,\"landlord_win_percent\":%.2f,"
             "\"springs\":%llu,\"average_multiple\":%.2f,\"player_coins\":%lld,"
-            "\"player_wins\":%llu,\"broken_hands\":%llu,\"hand_mismatches\":%llu,\"stalled\":%s,"
-            "\"connection_broken\":%s}\n",
+            "\"player_wins\":%llu,\"broken_hands\":%llu,\"hand_mismatches\":%llu,"
+            "\"first_fault\":\"%s\",\"stalled\":%s,\"connection_broken\":%s}\n",
             mode, SimPolicyName(options.policy), options.bClassic ? "classic" : "wild",
             options.lSeed, static_cast<unsigned long long>(s.qwHands), run.fSeconds, fRate,
             fLandlord, static_cast<unsigned long long>(s.qwSprings), fMultiple,
             static_cast<long long>(s.lPlayerCoins), static_cast<unsigned long long>(s.qwPlayerWins),
             static_cast<unsigned long long>(s.qwBroken),
-            static_cast<unsigned long long>(s.qwHandMismatches), run.bStalled ? "true" : "false",
-            run.bBroken ? "true" : "false");
+            static_cast<unsigned long long>(s.qwHandMismatches), JsonText(s.strFirstFault).c_str(),
+            run.bStalled ? "true" : "false", run.bBroken ? "true" : "false");
         return;
     }
+    const auto plural = [](const uint64_t n, const char* one, const char* many) {
+        return std::to_string(n) + " " + (n == 1 ? one : many);
+    };
     std::printf("%s, %s room, policy %s, seed %ld\n", mode, options.bClassic ? "classic" : "wild",
                 SimPolicyName(options.policy), options.lSeed);
-    std::printf("  hands            %llu in %.3f s (%.1f hands/s)\n",
-                static_cast<unsigned long long>(s.qwHands), run.fSeconds, fRate);
-    std::printf("  landlord wins    %.2f %%\n", fLandlord);
+    std::printf("  hands            %s in %.3f s (%.1f hands per second)\n",
+                plural(s.qwHands, "hand", "hands").c_str(), run.fSeconds, fRate);
+    std::printf("  landlord wins    %.2f %% of the hands\n", fLandlord);
     std::printf("  springs          %llu\n", static_cast<unsigned long long>(s.qwSprings));
-    std::printf("  average multiple %.2f\n", fMultiple);
-    std::printf("  player coins     %lld (%llu hands won)\n",
-                static_cast<long long>(s.lPlayerCoins),
-                static_cast<unsigned long long>(s.qwPlayerWins));
+    std::printf("  average multiple %.2f (the landlord's)\n", fMultiple);
+    std::printf("  your coins       %+lld (%s won)\n", static_cast<long long>(s.lPlayerCoins),
+                plural(s.qwPlayerWins, "hand", "hands").c_str());
     std::printf("  broken checks    %llu%s%s\n", static_cast<unsigned long long>(s.qwBroken),
                 s.strFirstFault.empty() ? "" : " - first: ", s.strFirstFault.c_str());
     std::printf("  hand mismatches  %llu\n", static_cast<unsigned long long>(s.qwHandMismatches));
@@ -289,63 +264,160 @@ void Report(const Options& options, const RunResult& run, const char* mode) {
     if (run.bBroken) std::printf("  the connection broke\n");
 }
 
+// The settings store: the file given, or a temporary one removed at the end. The store is
+// written durably after every hand (one write and fsync): the temporary one goes to a
+// memory folder where there is one.
+class SettingsFile {
+public:
+    // Empty when the store can be used, else why not.
+    std::string Use(const std::string& strGiven) {
+        if (!strGiven.empty()) {
+            const std::string problem = base::SettingsStore::CheckPath(strGiven);
+            if (!problem.empty()) return problem;
+            base::SettingsStore::SetSharedPath(strGiven);
+            return {};
+        }
+        m_pTemp = std::make_unique<base::TemporaryFile>("zevad-sim-settings-");
+        if (m_pTemp->Path().empty()) return "no temporary settings store: " + m_pTemp->Error();
+        m_pTemp->RemoveOnSignal();
+        base::SettingsStore::SetSharedPath(m_pTemp->Path());
+        return {};
+    }
+
+private:
+    std::unique_ptr<base::TemporaryFile> m_pTemp;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    Options options;
+    Options o;
+    base::CommandLine line("zevad-sim", "[OPTIONS]",
+                           "Plays hands of the card table as the table client would and checks "
+                           "them; --play seats you at the\ntable against the two robots.");
+    line.Integer("--hands", "N",
+                 "hands to play (default 1000; 3 with --show or in the demonstration;\nwith "
+                 "--play, until you quit)",
+                 1, 1'000'000'000, o.qwHands)
+        .Integer("--seed", "S", "seed of the virtual clock and the deals (default 1)", 0,
+                 2'147'483'647, o.lSeed)
+        .Flag("--classic", "the classic room (no wild card); default the wild room", o.bClassic)
+        .Choice("--policy", "P",
+                "who plays your chair: trustee (the table), robot (the robots' play)\nor least "
+                "(the least beating play); default trustee, robot with --show",
+                {"trustee", "robot", "least"}, o.strPolicy)
+        .Flag("--json", "report as one JSON object (nothing else on standard output)", o.bJson)
+        .Flag("--verbose", "a line per hand", o.bVerbose)
+        .Flag("--show", "tell each hand as you see it: the deal, bids, plays and result", o.bShow)
+        .Flag("--play", "play the hands yourself in the terminal", o.bPlay)
+        .Text("--transcript", "FILE",
+              "write every record of each hand to FILE as JSON lines\n(zevad-replay reads it)",
+              o.strTranscript)
+        .Text("--settings", "FILE",
+              "the settings store to use (default: a temporary file, in $TMPDIR,\nelse in "
+              "/dev/shm when there is one)",
+              o.strSettings)
+        .Text("--server", "HOST:PORT", "play over TCP against a room server (real time)",
+              o.strServer)
+        .Integer("--clients", "N", "with --server: the load client, N scrambled connections", 1,
+                 20000, o.nClients)
+        .Integer("--seconds", "T", "load run length (default 10)", 1, 3600, o.nSeconds)
+        .Integer("--probe-ms", "MS", "load client keep-alive probe period (default 1000)", 10,
+                 60'000, o.nProbeMs)
+        .Notes(
+            "Without arguments it plays a short demonstration: three hands told as you see "
+            "them, your chair\nplayed like a robot.")
+        .ExitCodes({{0, "every check held (with --play: you quit or the hands are over)"},
+                    {1, "a check broke, the table stalled, or the server could not be reached"},
+                    {2, "bad arguments"}});
+    if (int nExit = 0; !line.Read(argc, argv, nExit)) return nExit;
     const bool bDemo = argc == 1;
-    if (!ParseArgs(argc, argv, options)) return 2;
-    if (!options.bHandsGiven) options.qwHands = bDemo ? 3 : 1000;
-    if (bDemo) {
-        // The demonstration: the player's chair plays like a robot, and each hand is told.
-        options.bVerbose = options.bShow = true;
-        options.policy = SimPolicy::Robot;
+    if (bDemo) o.bShow = true;
+    if (o.bJson && o.bShow) {
+        std::fprintf(stderr, "zevad-sim: --json ignores --show (the report is one JSON object)\n");
+        o.bShow = false;
     }
+    if (o.bJson && o.bVerbose) {
+        std::fprintf(stderr,
+                     "zevad-sim: --json ignores --verbose (the report is one JSON object)\n");
+        o.bVerbose = false;
+    }
+    if ((o.bShow || o.bPlay) && !line.Given("--policy")) o.strPolicy = "robot";
+    ParseSimPolicy(o.strPolicy, o.policy);
+    if ((o.bShow || bDemo) && !line.Given("--hands")) o.qwHands = 3;
+    if (o.bPlay && !line.Given("--hands")) o.qwHands = 1'000'000'000;
 
-    // The settings store: the file given, or a temporary one removed at the end. The store is
-    // written durably after every hand (one write and fsync): the temporary one goes to a
-    // memory folder where there is one.
-    std::unique_ptr<base::TemporaryFile> pTemp;
-    if (options.strSettings.empty()) {
-        pTemp = std::make_unique<base::TemporaryFile>("zevad-sim-settings-");
-        if (pTemp->Path().empty()) {
-            std::fprintf(stderr, "zevad-sim: no settings store: %s\n", pTemp->Error().c_str());
-            return 1;
+    if (o.nClients > 0 && o.strServer.empty()) return line.Refuse("--clients needs --server");
+    for (const char* load : {"--seconds", "--probe-ms"}) {
+        if (line.Given(load) && o.nClients == 0)
+            return line.Refuse(std::string(load) + " is for the load client (--clients)");
+    }
+    if (o.bPlay) {
+        if (o.bJson || o.nClients > 0 || !o.strServer.empty())
+            return line.Refuse(
+                "--play plays offline in the terminal: not with --json, --server "
+                "or --clients");
+        if (line.Given("--policy"))
+            return line.Refuse("--play plays your chair: not with --policy");
+    }
+    if (o.nClients > 0 && !o.strTranscript.empty())
+        return line.Refuse("--transcript writes one player's hands: not with --clients");
+
+    std::string host;
+    int port = 0;
+    if (!o.strServer.empty()) {
+        std::string why;
+        if (!ResolveServer(o.strServer, host, port, why)) {
+            if (why.rfind("host not found", 0) == 0)
+                return line.Fail(kExitFault, "--server \"" + o.strServer + "\": " + why);
+            return line.Refuse("--server \"" + o.strServer + "\" " + why);
         }
-        pTemp->RemoveOnSignal();
-        options.strSettings = pTemp->Path();
-    } else if (const std::string problem = base::SettingsStore::CheckPath(options.strSettings);
-               !problem.empty()) {
-        std::fprintf(stderr, "zevad-sim: --settings %s: %s\n", options.strSettings.c_str(),
-                     problem.c_str());
-        return 2;
     }
-    base::SettingsStore::SetSharedPath(options.strSettings);
+    CHandTranscript transcript;
+    if (!o.strTranscript.empty()) {
+        std::string error;
+        if (!transcript.Open(o.strTranscript, error))
+            return line.Refuse("--transcript \"" + o.strTranscript + "\": " + error);
+    }
+    SettingsFile settings;
+    if (const std::string problem = settings.Use(o.strSettings); !problem.empty()) {
+        if (o.strSettings.empty()) return line.Fail(kExitFault, problem);
+        return line.Refuse("--settings \"" + o.strSettings + "\": " + problem);
+    }
 
-    const SimTableClient::HandFn onHand = [&](const std::string& line) {
-        if (options.bVerbose && !options.bJson) std::printf("%s\n\n", line.c_str());
+    if (o.bPlay) {
+        TerminalGameOptions play;
+        play.qwHands = o.qwHands;
+        play.lSeed = o.lSeed;
+        play.bClassic = o.bClassic;
+        play.pTranscript = transcript.IsOpen() ? &transcript : nullptr;
+        play.nPaceMs = isatty(STDOUT_FILENO) ? 350 : 0;
+        int nExit = RunTerminalGame(play);
+        if (transcript.IsOpen() && !transcript.Flush())
+            nExit = line.Fail(kExitFault, transcript.LastError());
+        if (!base::SettingsStore::Shared().Flush())
+            nExit = line.Fail(kExitFault, "your coins could not be saved: " +
+                                              base::SettingsStore::Shared().LastError());
+        return nExit;
+    }
+
+    const SimTableClient::HandFn onHand = [&](const std::string& text) {
+        if (o.bVerbose && !o.bJson) std::printf("%s\n", text.c_str());
     };
     SimTableClient::HandFn onNarrate;
-    if (options.bShow && !options.bJson)
-        onNarrate = [](const std::string& line) { std::printf("%s\n", line.c_str()); };
+    if (o.bShow && !o.bJson)
+        onNarrate = [](const std::string& text) { std::printf("%s\n", text.c_str()); };
     int nExit = 0;
-    if (!options.strServer.empty()) {
-        std::string host;
-        int port = 0;
-        if (!SplitServer(options.strServer, host, port)) {
-            std::fprintf(stderr, "zevad-sim: --server wants HOST:PORT\n");
-            return 2;
-        }
-        if (options.nClients > 0) {
-            LoadOptions load;
-            load.strHost = host;
-            load.nPort = port;
-            load.nClients = options.nClients;
-            load.nSeconds = options.nSeconds;
-            load.nProbeMs = options.nProbeMs;
-            const LoadResult r = RunLoad(load);
-            const char* fmt =
-                options.bJson ? "{\"clients\":%d,\"connected\":%d,\"broken\":%d,\"hands\":%llu,"
+    if (o.nClients > 0) {
+        LoadOptions load;
+        load.strHost = host;
+        load.nPort = port;
+        load.nClients = o.nClients;
+        load.nSeconds = o.nSeconds;
+        load.nProbeMs = o.nProbeMs;
+        const LoadResult r = RunLoad(load);
+        const char* fmt = o.bJson
+                              ? "{\"clients\":%d,\"connected\":%d,\"broken\":%d,\"hands\":%llu,"
                                 "\"broken_hands\":%llu,\"probes\":%llu,\"server_keepalives\":%llu,"
                                 "\"rtt_p50_ms\":%.3f,\"rtt_p90_ms\":%.3f,\"rtt_p99_ms\":%.3f,"
                                 "\"rtt_max_ms\":%.3f}\n"
@@ -353,35 +425,38 @@ int main(int argc, char** argv) {
                                 "broken), %llu probes, %llu server keep-alives answered\n"
                                 "keep-alive round trip: p50 %.3f ms, p90 %.3f ms, p99 %.3f ms, "
                                 "max %.3f ms\n";
-            std::printf(fmt, options.nClients, r.nConnected, r.nBroken,
-                        static_cast<unsigned long long>(r.stats.qwHands),
-                        static_cast<unsigned long long>(r.stats.qwBroken),
-                        static_cast<unsigned long long>(r.qwProbes),
-                        static_cast<unsigned long long>(r.qwServerKeepAlives), r.fP50Ms, r.fP90Ms,
-                        r.fP99Ms, r.fMaxMs);
-            ReportFaults(r.stats);
-            for (const auto& [why, count] : r.breaks) {
-                std::fprintf(stderr, "zevad-sim: %d connection%s broke: %s\n", count,
-                             count == 1 ? "" : "s", why.c_str());
-            }
-            if (r.bAllBroken)
-                std::fprintf(stderr, "zevad-sim: every connection broke; the load ended early\n");
-            nExit = (r.stats.qwBroken != 0 || r.nBroken != 0 || r.nConnected == 0) ? 1 : 0;
-        } else {
-            const RunResult run = RunTcp(options, host, port, onHand, onNarrate);
-            Report(options, run, "tcp");
-            nExit = (run.stats.qwBroken != 0 || run.bStalled || run.bBroken) ? 1 : 0;
+        std::printf(fmt, o.nClients, r.nConnected, r.nBroken,
+                    static_cast<unsigned long long>(r.stats.qwHands),
+                    static_cast<unsigned long long>(r.stats.qwBroken),
+                    static_cast<unsigned long long>(r.qwProbes),
+                    static_cast<unsigned long long>(r.qwServerKeepAlives), r.fP50Ms, r.fP90Ms,
+                    r.fP99Ms, r.fMaxMs);
+        ReportFaults(r.stats);
+        for (const auto& [why, count] : r.breaks) {
+            std::fprintf(stderr, "zevad-sim: %d connection%s broke: %s\n", count,
+                         count == 1 ? "" : "s", why.c_str());
         }
+        if (r.bAllBroken)
+            std::fprintf(stderr, "zevad-sim: every connection broke; the load ended early\n");
+        nExit = (r.stats.qwBroken != 0 || r.nBroken != 0 || r.nConnected == 0) ? kExitFault : 0;
     } else {
-        const RunResult run = RunOffline(options, onHand, onNarrate);
-        Report(options, run, bDemo ? "demonstration" : "offline");
-        nExit = (run.stats.qwBroken != 0 || run.bStalled || run.bBroken) ? 1 : 0;
+        const RunResult run = o.strServer.empty()
+                                  ? RunOffline(o, transcript, onHand, onNarrate)
+                                  : RunTcp(o, host, port, transcript, onHand, onNarrate);
+        if (!run.strConnectError.empty())
+            return line.Fail(kExitFault, "cannot reach the room server at " + o.strServer + ": " +
+                                             run.strConnectError);
+        Report(o, run, !o.strServer.empty() ? "tcp" : bDemo ? "demonstration" : "offline");
+        nExit = (run.stats.qwBroken != 0 || run.bStalled || run.bBroken) ? kExitFault : 0;
+    }
+    if (transcript.IsOpen() && !transcript.Flush()) {
+        line.Fail(kExitFault, transcript.LastError());
+        nExit = kExitFault;
     }
     base::SettingsStore& store = base::SettingsStore::Shared();
     if (!store.Flush()) {
-        std::fprintf(stderr, "zevad-sim: the scores could not be saved: %s\n",
-                     store.LastError().c_str());
-        if (nExit == 0) nExit = 1;
+        line.Fail(kExitFault, "the scores could not be saved: " + store.LastError());
+        nExit = kExitFault;
     }
     return nExit;
 }

@@ -18,7 +18,7 @@ void Help() {
         "  --pool N                 database connections (default 8)\n"
         "  --sync normal|full       SQLite commit durability (default normal: a killed process\n"
         "                           loses nothing committed; full: neither does a power cut)\n"
-        "  --threads N              HTTP connections served at once (default 128)\n"
+        "  --threads N              threads answering requests (default 8)\n"
         "  --hash-cost C            minimum|interactive|moderate password hashing (default\n"
         "                           interactive)\n"
         "  --hash-parallel N        slow hashes at once (default 2)\n"
@@ -92,7 +92,7 @@ int ParseWebOptions(const int argc, char** argv, WebOptions& o) {
                 return Bad(a, "needs normal or full");
             o.sync = take();
         } else if (a == "--threads") {
-            if (!Number(take(), 1, 4096, o.http.threads)) return Bad(a, "needs 1-4096");
+            if (!Number(take(), 1, 256, o.http.threads)) return Bad(a, "needs 1-256");
         } else if (a == "--hash-cost") {
             bool ok = false;
             o.hashCost = op::ParseHashCost(v ? v : "", ok);

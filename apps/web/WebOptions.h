@@ -20,6 +20,7 @@ struct WebOptions {
     std::string operatorPassword;
     int maxSeconds = 0;
     op::HttpSettings http;
+    size_t maxPicture = 256 * 1024;
     op::ServiceSettings service;
 };
 

@@ -14,7 +14,9 @@
 #include <thread>
 
 #include "Http/HttpFrontEnd.h"
+#include "Http/HttpRouter.h"
 #include "Http/OperatorPage.h"
+#include "Http/RoomLink.h"
 #include "Store/Database.h"
 #include "Web/WebService.h"
 #include "WebOptions.h"
@@ -56,7 +58,9 @@ int main(int argc, char** argv) {
     op::Credential credential(o.hashCost, o.hashParallel);
     op::WebService service(*db, credential, o.service);
     op::OperatorPage page(service, o.operatorPassword);
-    op::HttpFrontEnd front(service, &page, o.http);
+    op::RoomLink rooms(service);
+    op::HttpRouter router(service, &page, &rooms, o.maxPicture);
+    op::HttpFrontEnd front(router, o.http);
     std::string why;
     const int port = front.bind(o.address, o.port, why);
     if (port < 0) {
@@ -72,6 +76,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "zevad-web: database %s (schema %d); operator page %s\n",
                  o.postgres.empty() ? db->path().c_str() : "PostgreSQL", db->schemaVersion(),
                  o.operatorPassword.empty() ? "off (no password set)" : "on at /operator");
+    if (o.service.roomServerKey.empty())
+        std::fprintf(stderr, "zevad-web: room link off (no room key set)\n");
 
     std::thread stopper([&] {
         int sig = 0;

@@ -62,9 +62,19 @@ JavaRun RunJava(const std::string& hostKind) {
     const fs::path out = dir / "out.txt";
     std::string command = "env";
     if (std::string(ZEVAD_SANITIZER_PRELOAD).size() > 0) {
+        // The virtual machine's own threads are not ours to judge.
+        const fs::path suppressions = dir / "tsan.supp";
+        std::ofstream supp(suppressions);
+        for (const char* lib : {"libjvm.so", "libjimage.so", "libjava.so", "libjli.so", "libzip.so",
+                                "libnio.so", "libnet.so"}) {
+            for (const char* kind : {"called_from_lib", "race", "deadlock", "signal", "mutex"})
+                supp << kind << ":" << lib << "\n";
+        }
+        supp.close();
         command += std::string(" LD_PRELOAD=") + ZEVAD_SANITIZER_PRELOAD +
                    " ASAN_OPTIONS=detect_leaks=0:handle_segv=0:allow_user_segv_handler=1:"
-                   "use_sigaltstack=0 TSAN_OPTIONS=report_signal_unsafe=0";
+                   "use_sigaltstack=0 TSAN_OPTIONS=report_signal_unsafe=0:suppressions=" +
+                   suppressions.string();
     }
     command += std::string(" ") + ZEVAD_JAVA +
                " -Xshare:off -Djava.library.path=" + ZEVAD_NATIVE_DIR + " -cp " +
@@ -94,10 +104,12 @@ JavaRun RunJava(const std::string& hostKind) {
             run.lines[word] = rest;
         }
     }
-    if (!run.ended) {
+    if (!run.ended || run.status != 0) {
         std::ifstream err(dir / "err.txt");
         std::string text((std::istreambuf_iterator<char>(err)), std::istreambuf_iterator<char>());
-        ADD_FAILURE() << "java did not finish (status " << run.status << "):\n" << text;
+        ADD_FAILURE() << "java (status " << run.status << (run.ended ? "" : ", unfinished")
+                      << "):\n"
+                      << text;
     }
     fs::remove_all(dir);
     return run;

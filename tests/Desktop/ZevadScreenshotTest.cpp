@@ -162,10 +162,14 @@ TEST(ZevadScreenshot, SwipeRaisesTheCardsItPassed) {
         EXPECT_EQ(up[static_cast<size_t>(i)], i >= 12 && i <= 14) << "card " << i;
 }
 
-TEST(ZevadScreenshot, TheRoomChoiceOpensWithoutArguments) {
+TEST(ZevadScreenshot, WithoutArgumentsTheGameStartsAndOfflineLeadsToTheRoomChoice) {
+    // Nothing answers at the web root: after the splash (180 frames) the
+    // update check fails, and the dialog's offline button (its second one,
+    // at 780,270) opens the room choice.
     const std::string shot = std::string(ZEVAD_BINARY_DIR) + "/zevad_rooms_test.png";
     std::remove(shot.c_str());
-    ASSERT_EQ(RunZevad("--screenshot " + shot + " --frames 5 --settings " +
+    ASSERT_EQ(RunZevad("--web http://127.0.0.1:1/vextr/ --screenshot " + shot +
+                       " --frames 280 --touch-frame 260 --tap 780,270 --settings " +
                        std::string(ZEVAD_BINARY_DIR) + "/zevad_rooms_settings.txt"),
               0);
     const Png screen(shot);
@@ -188,6 +192,7 @@ TEST(ZevadScreenshot, CommandLine) {
           Case{"--server host:80", 2}, Case{"--server 1.2.3.4:0", 2},
           Case{"--server 300.1.1.1:80", 2}, Case{"--user 0", 2}, Case{"--touch-frame x", 2},
           Case{"--window-shot 0", 2}, Case{"--window-shot 5", 2},
+          Case{"--web ftp://x/", 2}, Case{"--web", 2},
           Case{"--screenshot /nonexistent-dir/x.png", 1}})
         EXPECT_EQ(RunZevad(c.arguments), c.status) << c.arguments;
 }

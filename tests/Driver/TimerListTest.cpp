@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <vector>
 
 #include "../Server/TableDoubles.h"
@@ -90,6 +91,10 @@ struct HandlerCase {
     std::vector<uint32_t> firstFrame;  // ids fired by the first update (last set fires first)
     int activeAfter;
 };
+// Cases print as their name, not as a byte dump, in test lists and failures.
+void PrintTo(const HandlerCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class TimerHandlerTest : public TimerListTest, public ::testing::WithParamInterface<HandlerCase> {};
 

@@ -99,6 +99,8 @@ TEST_F(HallDataTest, OversizedLoginValuesAreCutAndTerminated) {
     EXPECT_EQ(std::string(g_pszUserPassword), std::string(32, 'f'));
     EXPECT_EQ(std::string(g_pszAvatarID), "987");
     EXPECT_EQ(g_strCustomAvatarUrl, "http://127.0.0.1/a/");
+    ASSERT_TRUE(Read(R"({"action":"login","result":1,"info":{},"avatarUrl":"file:///etc/"})"));
+    EXPECT_EQ(g_strCustomAvatarUrl, "");
 }
 
 TEST_F(HallDataTest, RefusedOrUnknownAnswersChangeNothing) {
@@ -354,10 +356,13 @@ TEST_F(HallDataTest, OwnAvatarShowsOnlyWithACustomFace) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(png.data());
     EXPECT_FALSE(store().setUserAvatar(bytes, 5));
     ASSERT_TRUE(store().setUserAvatar(bytes, static_cast<long>(png.size())));
-    EXPECT_EQ(store().getUserAvatar(), nullptr);  // custom face version 0
+    // Custom face version 0: the built-in picture of the hall's face id.
+    store().getMyHallInfo().nFaceID = 6;
+    ASSERT_NE(store().getUserAvatar(), nullptr);
+    EXPECT_EQ(store().getUserAvatar()->key, "res/headPic/aMale2.png");
     store().getMyAccountInfo().nCustomFaceVer = 2;
     ASSERT_NE(store().getUserAvatar(), nullptr);
-    EXPECT_EQ(store().getUserAvatar()->width, 1);
+    EXPECT_EQ(store().getUserAvatar()->key, "avatar/self");
 }
 
 TEST_F(HallDataTest, RememberedAccountGoesToAnOwnerOnlyFileAndNeverToTheLog) {

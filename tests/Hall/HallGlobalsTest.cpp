@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ostream>
 #include <string>
 
 #include "Hall/HallGlobals.h"
@@ -12,6 +13,10 @@ struct CutCase {
     const char* text;
     std::string expected;
 };
+// Cases print as their name, not as a byte dump, in test lists and failures.
+void PrintTo(const CutCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const std::string kLongAscii(80, 'a');
 

@@ -1,5 +1,6 @@
 // Logon, automatic seating and the user, status and score records the player receives.
 
+#include <ostream>
 #include <span>
 
 #include "RoomFixture.h"
@@ -109,6 +110,10 @@ struct IdentityCase {
     int64_t expectedScore;
     uint8_t expectedGender;
 };
+// Cases print as their name, not as a byte dump, in test lists and failures.
+void PrintTo(const IdentityCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class PlayerIdentity : public RoomFixture, public ::testing::WithParamInterface<IdentityCase> {};
 
@@ -165,6 +170,10 @@ struct LogonRefusal {
     bool bindFirst;
     uint32_t socket;
 };
+// Cases print as their name, not as a byte dump, in test lists and failures.
+void PrintTo(const LogonRefusal& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class LogonRefused : public RoomFixture, public ::testing::WithParamInterface<LogonRefusal> {};
 

@@ -1,5 +1,7 @@
 // Stand-up, re-seat, gifts, props, timer routing, bind bounds and start failure.
 
+#include <ostream>
+
 #include "RoomFixture.h"
 
 using room_doubles::Message;
@@ -165,6 +167,10 @@ struct PropCase {
     int expectedResult;  // -1: no result sent
     int64_t expectedGold;
 };
+// Cases print as their name, not as a byte dump, in test lists and failures.
+void PrintTo(const PropCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class Props : public RoomFixture, public ::testing::WithParamInterface<PropCase> {};
 

@@ -4,6 +4,7 @@
 // record: the logon, each seating, the start, the scores and statuses of the end.
 
 #include <cstring>
+#include <ostream>
 #include <span>
 #include <sstream>
 
@@ -61,6 +62,10 @@ struct HandCase {
     uint16_t room;
     bool trustee;  // the player asks the table to play for him; else his turns time out
 };
+// Cases print as their name, not as a byte dump, in test lists and failures.
+void PrintTo(const HandCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class WholeHands : public RoomFixture, public ::testing::WithParamInterface<HandCase> {
 protected:

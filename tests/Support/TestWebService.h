@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -55,14 +56,14 @@ public:
     static constexpr const char* kRootPath = "/vextr/";
 
     TestWebService() {
-        m_server.Post(R"(/vextr/avatar/(-?\d+)\.png)",
+        m_server.Post(R"(/vextr/.*)",
                       [this](const httplib::Request& request, httplib::Response& response) {
-                          Record(request);
-                          ServeAvatar(std::stoi(request.matches[1]), response);
-                      });
-        m_server.Post(kRootPath,
-                      [this](const httplib::Request& request, httplib::Response& response) {
-                          Answer(request, response);
+                          if (request.path == kRootPath) {
+                              Answer(request, response);
+                          } else {
+                              Record(request);
+                              ServeAvatar(request.path, response);
+                          }
                       });
         // One request per connection: stopping never waits for an idle keep-alive.
         m_server.set_keep_alive_max_count(1);
@@ -214,10 +215,17 @@ private:
         response.set_content(body, "application/json; charset=utf-8");
     }
 
-    void ServeAvatar(const int userId, httplib::Response& response) {
+    // "/vextr/avatar/<id>.png"; anything else is not found.
+    void ServeAvatar(const std::string& path, httplib::Response& response) {
+        static const std::string prefix = std::string(kRootPath) + "avatar/";
+        int userId = 0;
+        const bool named = path.size() > prefix.size() + 4 && path.starts_with(prefix) &&
+                           path.ends_with(".png") &&
+                           std::sscanf(path.c_str() + prefix.size(), "%d", &userId) == 1 &&
+                           path == prefix + std::to_string(userId) + ".png";
         const std::lock_guard<std::mutex> lock(m_mutex);
         const auto found = m_avatars.find(userId);
-        if (found == m_avatars.end()) {
+        if (!named || found == m_avatars.end()) {
             response.status = 404;
             return;
         }

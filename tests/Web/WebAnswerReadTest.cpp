@@ -384,4 +384,19 @@ TEST(WebAnswerRead, TextsAreBoundedOnACharacterBoundary) {
     EXPECT_LE(rooms.entries[0].strNumber.size(), 32u);
 }
 
+TEST(WebAnswerRead, DeepOrOversizedBodiesAreRefused) {
+    auto nested = [](const int depth) {
+        return R"({"action":"get_tips","result":1,"info":)" + std::string(depth, '[') +
+               std::string(depth, ']') + "}";
+    };
+    EXPECT_TRUE(WebAnswer::Parse(nested(20)));
+    EXPECT_FALSE(WebAnswer::Parse(nested(200000)));
+    const std::string huge =
+        R"({"action":"get_tips","info":")" + std::string(WebLimits::kMaxBodyBytes, 'x') + R"("})";
+    EXPECT_FALSE(WebAnswer::Parse(huge));
+    // A body cut short, or with a stray zero byte, is no answer either.
+    EXPECT_FALSE(WebAnswer::Parse(R"({"action":"get_tips","result":1)"));
+    EXPECT_FALSE(WebAnswer::Parse(std::string(R"({"action":"get)") + '\0' + R"(_tips"})"));
+}
+
 }  // namespace

@@ -26,6 +26,7 @@ protected:
         SetHallText(g_pszUserID, "10001");
     }
     void TearDown() override {
+        HttpReq::SetDefaultTimeouts({});
         service.Release();
         ResetHallGlobals();
         ResetAppGlobals();
@@ -119,8 +120,11 @@ TEST_F(WebDispatchTest, TransferFailuresReachTheOwnerAsSuch) {
         long status;
     };
     const std::string closed = TestWebService::ClosedRoot();
+    HttpReq::SetDefaultTimeouts({500, 500});
     const Case cases[] = {
-        {"time-out",
+        {"time-out of a sender", [](auto* o) { return HttpReq::sendGetTipsRequest(o); },
+         engine::HttpFailure::kTimedOut, 0},
+        {"time-out given to the frame",
          [&](auto* o) {
              return HttpReq::SendRequest(HttpReq::To(o), service.Root(), "get_tips", nullptr, 1, 1);
          },

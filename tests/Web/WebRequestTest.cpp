@@ -70,8 +70,9 @@ TEST_F(WebRequestTest, EveryActionSendsItsParametersInOrder) {
          "action=reg&username=kx1766000000&nickname=kx1766000000&password="
          "0123456789abcdef0123456789abcdef&faceid=0&gender=1&UUID="
          "fedcba9876543210fedcba9876543210"},
-        {"login", [](auto* o) { return R::sendLoginRequest(o, "ann", kDigest, "u1"); },
-         "action=login&username=ann&password=0123456789abcdef0123456789abcdef&UUID=u1"},
+        // Account names are encoded like any other value.
+        {"login", [](auto* o) { return R::sendLoginRequest(o, "an n&x=1", kDigest, "u1"); },
+         "action=login&username=an%20n%26x%3D1&password=0123456789abcdef0123456789abcdef&UUID=u1"},
         {"autologin", [](auto* o) { return R::sendAutoLoginRequest(o, "ann", kDigest, "u1"); },
          "action=autologin&username=ann&password=0123456789abcdef0123456789abcdef&UUID=u1"},
         {"get_servers", [](auto* o) { return R::sendGetServersRequest(o, 1); },

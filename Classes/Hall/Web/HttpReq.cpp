@@ -1,8 +1,10 @@
 #include "Hall/Web/HttpReq.h"
 
 #include <array>
+#include <charconv>
 
 #include "Engine/MainThreadQueue.h"
+#include "Engine/TextureCache.h"
 #include "Global/AppGlobals.h"
 #include "Global/CURLRequestDelegate.h"
 #include "Global/JUtility.h"
@@ -23,7 +25,9 @@ const char* HomePage() {
     return g_szHomePage;
 }
 
-uint64_t Post(const HttpReq::Target& target, engine::HttpRequest request) {
+HttpReq::Timeouts g_defaultTimeouts;
+
+uint64_t PostWith(const HttpReq::Target& target, engine::HttpRequest request) {
     engine::HttpClient* const client = &HttpReq::Client();
     return client->post(std::move(request), target.owner,
                         [client, done = target.done](const engine::HttpResponse& response) {
@@ -60,13 +64,12 @@ engine::HttpClient& HttpReq::Client() {
     return client;
 }
 
-// 0 until the host interface reports its codes.
 int HttpReq::VersionCode() {
-    return 0;
+    return JUtility::getVersionCode();
 }
 
 int HttpReq::ChannelCode() {
-    return 0;
+    return JUtility::getChannelCode();
 }
 
 bool HttpReq::IsLatestOnly(const std::string_view action) {
@@ -87,17 +90,38 @@ std::string HttpReq::BuildBody(const std::string_view action, const WebParams* c
     return body;
 }
 
-uint64_t HttpReq::SendRequest(const Target& target, const std::string& url,
-                              const std::string_view action, const WebParams* const params,
-                              const int connectTimeoutSeconds, const int readTimeoutSeconds) {
+void HttpReq::SetDefaultTimeouts(const Timeouts& timeouts) {
+    g_defaultTimeouts = timeouts;
+}
+
+HttpReq::Timeouts HttpReq::DefaultTimeouts() {
+    return g_defaultTimeouts;
+}
+
+uint64_t HttpReq::SendWith(const Target& target, const std::string& url,
+                           const std::string_view action, const WebParams* const params,
+                           const Timeouts& timeouts) {
     engine::HttpRequest request;
     request.url = url;
     request.body = BuildBody(action, params);
     request.tag = std::string(action);
     request.headers.push_back("Content-Type: application/x-www-form-urlencoded");
-    request.connectTimeoutMs = connectTimeoutSeconds * 1000;
-    request.readTimeoutMs = readTimeoutSeconds * 1000;
-    return Post(target, std::move(request));
+    request.connectTimeoutMs = timeouts.connectMs;
+    request.readTimeoutMs = timeouts.readMs;
+    return PostWith(target, std::move(request));
+}
+
+uint64_t HttpReq::Post(const Target& target, engine::HttpRequest request) {
+    request.connectTimeoutMs = g_defaultTimeouts.connectMs;
+    request.readTimeoutMs = g_defaultTimeouts.readMs;
+    return PostWith(target, std::move(request));
+}
+
+uint64_t HttpReq::SendRequest(const Target& target, const std::string& url,
+                              const std::string_view action, const WebParams* const params,
+                              const int connectTimeoutSeconds, const int readTimeoutSeconds) {
+    return SendWith(target, url, action, params,
+                    Timeouts{connectTimeoutSeconds * 1000, readTimeoutSeconds * 1000});
 }
 
 uint64_t HttpReq::SendRequestEx(const Target& target, const std::string& url,
@@ -108,8 +132,7 @@ uint64_t HttpReq::SendRequestEx(const Target& target, const std::string& url,
 
 uint64_t HttpReq::SendFormatRequest(CURLRequestDelegate* const pOwner,
                                     const std::string_view action, const WebParams& params) {
-    return SendFormatRequestEx(pOwner, HomePage(), action, kConnectTimeoutSeconds,
-                               kReadTimeoutSeconds, params);
+    return SendWith(To(pOwner, action), HomePage(), action, &params, g_defaultTimeouts);
 }
 
 uint64_t HttpReq::SendFormatRequestEx(CURLRequestDelegate* const pOwner, const std::string& url,
@@ -122,8 +145,7 @@ uint64_t HttpReq::SendFormatRequestEx(CURLRequestDelegate* const pOwner, const s
 
 uint64_t HttpReq::SendPlainRequest(CURLRequestDelegate* const pOwner,
                                    const std::string_view action) {
-    return SendRequest(To(pOwner, action), HomePage(), action, nullptr, kConnectTimeoutSeconds,
-                       kReadTimeoutSeconds);
+    return SendWith(To(pOwner, action), HomePage(), action, nullptr, g_defaultTimeouts);
 }
 
 bool HttpReq::IsAvatarPicture(const engine::HttpResponse& response) {
@@ -132,12 +154,20 @@ bool HttpReq::IsAvatarPicture(const engine::HttpResponse& response) {
     return !body.starts_with("<!DOCTYPE HTML PUBLIC") && !body.starts_with("<html>");
 }
 
+engine::TexturePtr HttpReq::AcceptAvatar(const engine::HttpResponse& response, int& userId) {
+    if (!IsAvatarPicture(response)) return nullptr;
+    const char* const begin = response.tag.data();
+    const char* const end = begin + response.tag.size();
+    const auto [stop, error] = std::from_chars(begin, end, userId);
+    if (error != std::errc() || stop != end || begin == end) return nullptr;
+    return engine::TextureCache::shared().addFromBytes(
+        "avatar/" + response.tag, std::vector<uint8_t>(response.body.begin(), response.body.end()));
+}
+
 uint64_t HttpReq::sendGetAvatarRequest(const Target& target, const std::string& url,
                                        const int userId) {
     engine::HttpRequest request;
     request.url = url + "avatar/" + std::to_string(userId) + ".png";
     request.tag = std::to_string(userId);
-    request.connectTimeoutMs = kConnectTimeoutSeconds * 1000;
-    request.readTimeoutMs = kReadTimeoutSeconds * 1000;
     return Post(target, std::move(request));
 }

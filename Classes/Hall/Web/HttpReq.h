@@ -19,6 +19,7 @@
 #include <string_view>
 
 #include "Engine/HttpClient.h"
+#include "Engine/Texture.h"
 #include "Hall/Web/WebParams.h"
 
 class CURLRequestDelegate;
@@ -27,6 +28,14 @@ class HttpReq {
 public:
     static constexpr int kConnectTimeoutSeconds = 15;
     static constexpr int kReadTimeoutSeconds = 30;
+    // The time-outs of every sender that takes none (15 s and 30 s unless set,
+    // e.g. shorter by a test).
+    struct Timeouts {
+        int connectMs = kConnectTimeoutSeconds * 1000;
+        int readMs = kReadTimeoutSeconds * 1000;
+    };
+    static void SetDefaultTimeouts(const Timeouts& timeouts);
+    static Timeouts DefaultTimeouts();
 
     using Callback = std::function<void(engine::HttpClient*, const engine::HttpResponse&)>;
     // Who gets an answer: the callback runs on the main thread while the guard is alive.
@@ -166,6 +175,16 @@ public:
     // --- avatars: POST with an empty body to <url>avatar/<id>.png, tagged with
     // the user id in decimal.
     static uint64_t sendGetAvatarRequest(const Target& target, const std::string& url, int userId);
+    // A prepared request with the default time-outs (the scripts' raw requests).
+    static uint64_t Post(const Target& target, engine::HttpRequest request);
     // The body of an answered avatar request is a picture (not an error page).
     static bool IsAvatarPicture(const engine::HttpResponse& response);
+    // The picture of an answered avatar request, kept in the texture cache as
+    // "avatar/<id>", and the user id from its tag; null when the answer is no
+    // picture or the tag no id.
+    static engine::TexturePtr AcceptAvatar(const engine::HttpResponse& response, int& userId);
+
+private:
+    static uint64_t SendWith(const Target& target, const std::string& url, std::string_view action,
+                             const WebParams* params, const Timeouts& timeouts);
 };

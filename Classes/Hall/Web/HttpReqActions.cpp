@@ -291,9 +291,8 @@ uint64_t HttpReq::sendGetRankListPrizeRequest(CURLRequestDelegate* const pOwner,
 
 uint64_t HttpReq::sendFeedbackRequest(CURLRequestDelegate* const pOwner, const std::string& contact,
                                       const std::string& text) {
-    const P params = P().userID().digest().add("contact", contact).add("text", text);
-    return SendRequestEx(To(pOwner, "feedback"), g_szHomePage, "feedback", &params,
-                         kConnectTimeoutSeconds, kReadTimeoutSeconds);
+    return Send(pOwner, "feedback",
+                P().userID().digest().add("contact", contact).add("text", text));
 }
 
 uint64_t HttpReq::sendExchangeActivationCodeRequest(CURLRequestDelegate* const pOwner,

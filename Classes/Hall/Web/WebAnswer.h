@@ -26,6 +26,7 @@ public:
 
 private:
     WebAnswer() = default;
+    std::string m_buffer;  // the body, parsed in place: the document's texts point into it
     rapidjson::Document m_doc;
     std::string m_action;
     bool m_bSucceeded = false;

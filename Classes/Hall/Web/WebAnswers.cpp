@@ -1,8 +1,6 @@
 #include "Hall/Web/WebAnswers.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <ctime>
 
 #include "Global/JUtility.h"
 #include "Hall/Web/WebRead.h"
@@ -41,6 +39,7 @@ std::vector<T> ReadList(const Value& parent, const char* const key, Read read,
     std::vector<T> items;
     const Value* const list = Array(parent, key);
     if (list == nullptr) return items;
+    items.reserve(std::min<size_t>(list->Size(), limit));
     for (const Value& item : list->GetArray()) {
         if (items.size() == limit) break;
         if (item.IsObject()) items.push_back(read(item));
@@ -50,23 +49,6 @@ std::vector<T> ReadList(const Value& parent, const char* const key, Read read,
 
 int NonNegative(const int value) {
     return std::clamp(value, 0, WebLimits::kMaxPropCount);
-}
-
-// A local date-time text "YYYY-MM-DD HH:MM" (seconds, if any, ignored) as
-// seconds since the epoch; -1 when it is not one.
-int64_t LocalTimeOf(const std::string& text) {
-    int year = 0, month = 0, day = 0, hour = 0, minute = 0;
-    if (std::sscanf(text.c_str(), "%4d-%2d-%2d %2d:%2d", &year, &month, &day, &hour, &minute) < 3)
-        return -1;
-    if (year < 1970 || year > 9999 || month < 1 || month > 12 || day < 1 || day > 31) return -1;
-    std::tm moment{};
-    moment.tm_year = year - 1900;
-    moment.tm_mon = month - 1;
-    moment.tm_mday = day;
-    moment.tm_hour = std::clamp(hour, 0, 23);
-    moment.tm_min = std::clamp(minute, 0, 59);
-    moment.tm_isdst = -1;
-    return static_cast<int64_t>(std::mktime(&moment));
 }
 
 TaskItemInfo ReadTask(const Value& item) {
@@ -318,8 +300,9 @@ std::vector<tagPropCell> readPropCount(const WebAnswer& answer, const int64_t no
         int count = 0;
         if (IsTimedProp(id)) {
             // An end date: whole hours left, none once it has passed.
-            const int64_t end = it->value.IsString() ? LocalTimeOf(WebRead::TextOf(it->value, 32))
-                                                     : JUtility::getInt64FromJson(it->value, -1);
+            const int64_t end = it->value.IsString()
+                                    ? JUtility::getDate(WebRead::TextOf(it->value, 32))
+                                    : JUtility::getInt64FromJson(it->value, -1);
             const int64_t hours = end > now ? (end - now) / 3600 : 0;
             count = static_cast<int>(std::min<int64_t>(hours, WebLimits::kMaxPropCount));
         } else {
