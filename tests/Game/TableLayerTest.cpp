@@ -594,3 +594,60 @@ TEST_F(TableLayerTest, TheChatPanelSendsAPhraseOrALine) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TableLayerTest, PlayEffectsRunAndEnd) {
+    restorePlay({C(0, 3), C(1, 3)}, {}, 0, 2, 0, 0);
+    const auto play = [&](const uint8_t type, const std::vector<uint8_t>& cards,
+                          const uint16_t who) {
+        CMD_S_OutCard out{};
+        out.cbTimeLeft = 30;
+        out.cbCardType = type;
+        out.wOutCardUser = who;
+        out.wNextUser = static_cast<uint16_t>((who + 1) % 3);
+        out.dwTotalMultiple = 4;
+        SetOutCardData(out, cards.data(), static_cast<uint8_t>(cards.size()));
+        m_layer->onSubOutCard(out);
+    };
+    struct Case {
+        uint8_t type;
+        std::vector<uint8_t> cards;
+        const char* node;
+        const char* sound;
+        int frames;  // until it is gone
+    };
+    for (const Case& c : {Case{TYPE_SINGLE_LINE,
+                               {C(0, 3), C(0, 4), C(0, 5), C(0, 6), C(0, 7)},
+                               "effectLine",
+                               "effectShunzi",
+                               60},
+                          Case{TYPE_THREE_LINE,
+                               {C(0, 8), C(1, 8), C(2, 8), C(0, 9), C(1, 9), C(2, 9)},
+                               "effectPlane",
+                               "effectPlane",
+                               70},
+                          Case{TYPE_HARD_BOMB,
+                               {C(0, 10), C(1, 10), C(2, 10), C(3, 10)},
+                               "effectBomb",
+                               "effectBomb",
+                               80},
+                          Case{TYPE_ROCKET, {0x4E, 0x4F}, "effectRocket", "effectRocket", 70}}) {
+        SCOPED_TRACE(c.node);
+        m_audio->clearCalls();
+        play(c.type, c.cards, 2);
+        EXPECT_EQ(m_layer->root()->childByName(c.node) != nullptr, true);
+        EXPECT_TRUE(std::any_of(
+            m_audio->calls.begin(), m_audio->calls.end(),
+            [&](const std::string& l) { return l.find(c.sound) != std::string::npos; }));
+        // A second run replaces the first.
+        play(c.type, c.cards, 0);
+        size_t runs = 0;
+        for (const auto& child : m_layer->root()->children()) runs += child->name() == c.node;
+        EXPECT_EQ(runs, 1u);
+        step(c.frames);
+        EXPECT_EQ(m_layer->root()->childByName(c.node), nullptr) << "the effect ends";
+    }
+}
+
+}  // namespace

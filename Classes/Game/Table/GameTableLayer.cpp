@@ -531,7 +531,9 @@ void GameTableLayer::resetInterface() {
             if (engine::Node* e = node(name)) e->setVisible(false);
     }
     RemoveNamed(m_pRoot, "totalMultiAnimation");
-    RemoveNamed(m_pRoot, "cardEffect");
+    for (const char* effect :
+         {"effectLine", "effectPlane", "effectRocket", "effectBomb", "bgSpring"})
+        RemoveNamed(m_pRoot, effect);
     RemoveNamed(m_pRoot, "DealingSpriteCard");
     RemoveNamed(m_pRoot, "aSprLaiZiTipBg");
     RemoveNamed(m_pRoot, "wildReveal");

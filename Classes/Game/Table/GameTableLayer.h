@@ -200,6 +200,8 @@ private:
     void drawLordViewer();
     void refreshRecord();
     void playCardEffect(uint8_t cbType, int nChair);
+    void playSpringEffect();
+    void tenseMusic();
     void playVoice(int nChair, const std::string& name);
     uint8_t genderOfChair(int nChair) const;
     void showAlert(const std::string& text, engine::Vec2 at, float seconds);

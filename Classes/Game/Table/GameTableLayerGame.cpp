@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "Engine/Actions.h"
 #include "Engine/DigitLabel.h"
@@ -362,30 +364,117 @@ void GameTableLayer::playVoice(const int nChair, const std::string& name) {
     TableSound::voice(name, genderOfChair(nChair));
 }
 
+namespace {
+
+std::vector<std::string> Frames(const char* folder, const int from, const int to) {
+    std::vector<std::string> out;
+    for (int i = from; i <= to; ++i)
+        out.push_back(std::string("Game/") + folder + "/" + std::to_string(i) + ".png");
+    return out;
+}
+
+}  // namespace
+
 void GameTableLayer::playCardEffect(const uint8_t cbType, const int nChair) {
-    const char* effect = nullptr;
-    if (cbType == TYPE_SINGLE_LINE)
-        effect = "Shunzi";
-    else if (cbType == TYPE_DOUBLE_LINE)
-        effect = "Liandui";
-    else if (cbType >= TYPE_THREE_LINE && cbType <= TYPE_THREE_LINE_TAKE_TWO)
-        effect = "Plane";
-    else if (cbType >= TYPE_SOFT_BOMB && cbType <= TYPE_WILD_BOMB)
-        effect = "Bomb";
-    else if (cbType == TYPE_ROCKET)
-        effect = "Rocket";
-    if (effect == nullptr) return;
-    TableSound::effect(std::string("GameCard/effect") + effect);
-    RemoveNamed(m_pRoot, "cardEffect");
-    auto picture = engine::Sprite::create(std::string("Game/sprEffect") + effect + ".png");
-    picture->setName("cardEffect");
-    const int v = viewOf(nChair);
-    picture->setPosition(v == 0 ? 400 : v == 2 ? 880 : 640, v == 1 ? 420 : 560);
-    picture->setScale(0.3f);
-    picture->runAction(
-        engine::act::sequence({engine::act::scaleTo(0.25f, 1), engine::act::delay(0.8f),
-                               engine::act::fadeOut(0.3f), engine::act::removeSelf()}));
-    m_pRoot->addChild(picture, 65);
+    const auto start = [this](const char* name) {
+        // A new run of an effect replaces the one still running.
+        RemoveNamed(m_pRoot, name);
+        auto holder = engine::Node::create();
+        holder->setName(name);
+        m_pRoot->addChild(holder, 65);
+        return holder;
+    };
+    if (cbType == TYPE_SINGLE_LINE || cbType == TYPE_DOUBLE_LINE) {
+        const bool line = cbType == TYPE_SINGLE_LINE;
+        TableSound::effect(line ? "GameCard/effectShunzi" : "GameCard/effectLiandui");
+        auto holder = start("effectLine");
+        auto ribbon =
+            engine::Sprite::create(line ? "Game/Ani-Line/1.png" : "Game/Ani-Double/1.png");
+        ribbon->setPosition(640, 550);
+        ribbon->runAction(engine::act::sequence(
+            {engine::act::animate(line ? Frames("Ani-Line", 2, 10) : Frames("Ani-Double", 2, 9),
+                                  0.15f),
+             engine::act::fadeOut(0.5f),
+             engine::act::call([holder] { holder->removeFromParent(); })}));
+        holder->addChild(ribbon);
+    } else if (cbType >= TYPE_THREE_LINE && cbType <= TYPE_THREE_LINE_TAKE_TWO) {
+        TableSound::effect("GameCard/effectPlane");
+        auto holder = start("effectPlane");
+        const float xs[3] = {0, 207, -247};
+        for (int i = 0; i < 3; ++i) {
+            auto piece = engine::Sprite::create(i == 0   ? "Game/Ani-Plane/1.png"
+                                                : i == 1 ? "Game/Ani-Plane/2.png"
+                                                         : "Game/Ani-Plane/4.png");
+            piece->setPosition(xs[i], 530);
+            if (i == 1) piece->runAction(engine::act::animate(Frames("Ani-Plane", 2, 3), 0.1f, 0));
+            if (i == 2) piece->runAction(engine::act::animate(Frames("Ani-Plane", 4, 6), 0.1f, 0));
+            piece->runAction(engine::act::moveBy(2, {1280, 0}));
+            holder->addChild(piece);
+        }
+        holder->runAction(
+            engine::act::sequence({engine::act::delay(2), engine::act::removeSelf()}));
+    } else if (cbType == TYPE_ROCKET) {
+        TableSound::effect("GameCard/effectRocket");
+        auto holder = start("effectRocket");
+        auto rocket = engine::Sprite::create("Game/Ani-Rocket/1.png");
+        rocket->setPosition(640, 400);
+        auto flame = engine::Sprite::create("Game/Ani-Rocket/3.png");
+        flame->setPosition(45, -60);
+        flame->runAction(engine::act::animate(Frames("Ani-Rocket", 3, 6), 0.15f, 0));
+        rocket->addChild(flame);
+        rocket->runAction(engine::act::moveTo(2, {640, 1000}));
+        holder->addChild(rocket);
+        holder->runAction(
+            engine::act::sequence({engine::act::delay(2), engine::act::removeSelf()}));
+        tenseMusic();
+    } else if (cbType >= TYPE_SOFT_BOMB && cbType <= TYPE_WILD_BOMB) {
+        TableSound::effect("GameCard/effectBomb");
+        auto holder = start("effectBomb");
+        // From beside the bomber's pile to the seat whose cards were beaten, or the middle.
+        const auto seatPoint = [this](const int chair) -> engine::Vec2 {
+            const int v = viewOf(chair);
+            if (v == 0) return {175 + 50, 560 - 30};
+            if (v == 2) return {1105 - 50, 560 - 30};
+            return {640, 330};
+        };
+        const engine::Vec2 from = seatPoint(nChair);
+        const bool middle = m_nLastOutUser == 0xFFFF || m_nLastOutUser == nChair;
+        const engine::Vec2 to = middle ? engine::Vec2{640, 400} : seatPoint(m_nLastOutUser);
+        auto bomb = engine::Sprite::create("Game/Ani-Bomb/1.png");
+        bomb->setPosition(from);
+        constexpr int kFuse = 1;
+        bomb->runAction(engine::act::animate(Frames("Ani-Bomb", 1, 2), 0.15f, 0), kFuse);
+        std::vector<std::string> boom = Frames("Ani-Bomb", 3, 14);
+        for (const int f : {15, 16, 17, 16, 15})
+            boom.push_back("Game/Ani-Bomb/" + std::to_string(f) + ".png");
+        engine::Node* const raw = bomb.get();
+        bomb->runAction(
+            engine::act::sequence({engine::act::moveTo(0.5f, to),
+                                   engine::act::call([raw] { raw->stopActionByTag(kFuse); }),
+                                   engine::act::animate(boom, 0.1f),
+                                   engine::act::call([holder] { holder->removeFromParent(); })}));
+        holder->addChild(bomb);
+        tenseMusic();
+    }
+}
+
+void GameTableLayer::tenseMusic() {
+    SoundMgr::getInstance()->doPlayBackgroundMusic(AudioSwitchGameEmotionTense);
+    scheduleOnce("musicBack", 14, [](float) {
+        SoundMgr::getInstance()->doPlayBackgroundMusic(AudioSwitchGameEmotionNormal);
+    });
+}
+
+void GameTableLayer::playSpringEffect() {
+    TableSound::effect("GameCard/effectSpring");
+    RemoveNamed(m_pRoot, "bgSpring");
+    auto spring = engine::Sprite::create("Game/sprSpring.png");
+    spring->setName("bgSpring");
+    spring->setPosition(640, 450);
+    spring->setScale(0.1f);
+    spring->runAction(engine::act::sequence(
+        {engine::act::scaleTo(0.4f, 1), engine::act::delay(2.6f), engine::act::removeSelf()}));
+    m_pRoot->addChild(spring, 66);
 }
 
 void GameTableLayer::onSubOutCard(const CMD_S_OutCard& rec) {
@@ -651,7 +740,7 @@ void GameTableLayer::onSubGameEnd(const CMD_S_GameEnd& rec) {
     if (parent() != nullptr) parent()->removeChildByTag(2001);
     bool bSpring = false;
     for (const uint8_t flag : rec.cbResultFlag) bSpring |= (flag & GAME_RESULT_SPRING) != 0;
-    if (bSpring) TableSound::effect("GameCard/effectSpring");
+    if (bSpring) playSpringEffect();
     scheduleOnce("endCards", 1, [this](float) { showRemainingCards(); });
     scheduleOnce("endPanel", 2, [this](float) { showEndPanel(); });
 }
