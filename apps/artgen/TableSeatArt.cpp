@@ -216,6 +216,44 @@ bool DrawSeats(Fonts& fonts, const fs::path& out) {
         c.text(fonts.chinese(24), "马上购买", Rgba{60, 220, 90, 255}, 60, 18);
         ok &= Save(c, g / "menuBuyRecord.png");
     }
+    // Missions and the lucky chest.
+    for (int look = 0; look < 2; ++look) {
+        ok &= RoundIcon(fonts, g / ("menuGameMission" + std::to_string(look + 1) + ".png"), "任",
+                        look, Rgba{200, 120, 40, 255});
+        ok &= RoundIcon(fonts, g / ("Chest/menuChest" + std::to_string(look + 1) + ".png"), "宝",
+                        look, Rgba{200, 150, 30, 255});
+    }
+    ok &= Panel(g / "sprGameMissionProgress1.png", 180, 18, 9, Rgba{80, 200, 90, 255},
+                Rgba{40, 100, 40, 255});
+    ok &= Panel(g / "sprGameMissionProgress2.png", 180, 18, 9, Rgba{90, 90, 100, 255},
+                Rgba{50, 50, 60, 255});
+    ok &= Plate(fonts, g / "sprGameMissionMenu1.png", "领取", 110, 46, Rgba{230, 140, 30, 255},
+                kGold, kWhite);
+    ok &= Plate(fonts, g / "sprGameMissionMenu2.png", "领取", 110, 46, Rgba{130, 130, 130, 255},
+                Rgba{90, 90, 90, 255}, Rgba{200, 200, 200, 255});
+    ok &= Panel(g / "Chest/sprChestTipsBg.png", 120, 44, 20, Rgba{0, 0, 0, 170},
+                Rgba{236, 186, 60, 200});
+    const char* const chestParts[] = {"sprChestShine",      "sprChestClose", "sprChestFlash",
+                                      "sprChestOpen",       "sprChestStar",  "sprChestGiftBg",
+                                      "sprChestGiftTitleBg"};
+    for (const char* part : chestParts) {
+        Canvas c(260, 200);
+        const bool shine = part[8] == 'S' || part[8] == 'F';
+        if (shine)
+            c.fillCircle(130, 100, 95, Rgba{255, 230, 120, 80});
+        else if (std::string(part).find("Gift") != std::string::npos)
+            c.fillRoundRect(10, 20, 240, 160, 24, Rgba{60, 30, 80, 200});
+        else {
+            c.fillRoundRect(50, 70, 160, 100, 14, Rgba{160, 90, 30, 255});
+            c.fillRoundRect(50, 50, 160, 40, 14, Rgba{200, 120, 40, 255});
+            c.fillRoundRect(120, 80, 20, 30, 5, kGold);
+        }
+        ok &= Save(c, g / ("Chest/" + std::string(part) + ".png"));
+    }
+    ok &= Coin(out / "propIcon/sprGoodsIcon05.png");
+    ok &= Plate(fonts, out / "propIcon/sprGoodsIcon18.png", "券", 60, 60, Rgba{60, 160, 220, 255},
+                kGold, kWhite, 0.55f);
+    ok &= Gift(fonts, out / "propIcon/sprGoodsIcon36.png", "\u25CF", Rgba{250, 160, 200, 255});
     // Chat tabs.
     ok &= Plate(fonts, g / "sprChatTab1.png", "", 160, 44, Rgba{60, 80, 110, 255},
                 Rgba{120, 140, 170, 255}, kWhite);

@@ -16,6 +16,7 @@
 #include "Game/Cards/OutCardLayer.h"
 #include "Game/Cards/SmallCardSprite.h"
 #include "Game/Panels/GameChatLayer.h"
+#include "Game/Panels/GameMissionLayer.h"
 #include "Game/Panels/GameRecordLayer.h"
 #include "Game/Table/ITableSceneLink.h"
 #include "Global/AlertLayer.h"
@@ -53,6 +54,9 @@ public:
     void sendGetTimeCardCountMsg() override { calls.push_back("timescount"); }
     void sendGetUserInfoMsg(uint32_t u) override { calls.push_back("info " + std::to_string(u)); }
     void sendGetUserAvatar(uint32_t u) override { calls.push_back("avatar " + std::to_string(u)); }
+    void sendGetTaskPrize(uint16_t k, uint32_t id) override {
+        calls.push_back("prize " + std::to_string(k) + " " + std::to_string(id));
+    }
     void doAutoSit(uint16_t) override { calls.push_back("autosit"); }
     void setReconnectFlag(bool) override {}
     void doGoBackToLobbyScene(int code) override {
@@ -648,6 +652,68 @@ TEST_F(TableLayerTest, PlayEffectsRunAndEnd) {
         step(c.frames);
         EXPECT_EQ(m_layer->root()->childByName(c.node), nullptr) << "the effect ends";
     }
+}
+
+}  // namespace
+
+namespace {
+
+tagGameTaskInfo Task(const uint16_t kind, const uint16_t target, const uint16_t progress,
+                     const uint32_t id, const char* name, const char* award) {
+    tagGameTaskInfo t{};
+    t.wTaskKind = kind;
+    t.wTargetCount = target;
+    t.wProgress = progress;
+    t.dwTaskID = id;
+    std::snprintf(t.szTaskName, sizeof t.szTaskName, "%s", name);
+    std::snprintf(t.szTaskAward, sizeof t.szTaskAward, "%s", award);
+    return t;
+}
+
+TEST_F(CardCounterTest, MissionsAndTheLuckyChest) {
+    g_bIsOfflineMode = true;  // texts as they are, no GBK
+    GameMissionLayer* missions = m_layer->missionLayer();
+    ASSERT_NE(missions, nullptr);
+    // A list of 350 bytes: three tasks kept, the rest ignored.
+    std::vector<uint8_t> list(350, 0);
+    const tagGameTaskInfo tasks[3] = {Task(0, 3, 3, 11, "赢三局", "500金币+1奖券"),
+                                      Task(1, 5, 2, 12, "打出炸弹", "200金币"),
+                                      Task(2, 5, 5, 13, "宝箱", "")};
+    std::memcpy(list.data(), tasks, sizeof tasks);
+    m_layer->onSubGameTaskInfo(list.data(), static_cast<uint16_t>(list.size()));
+    ASSERT_EQ(missions->tasks().size(), 3u);
+    EXPECT_EQ(m_layer->findDeep<engine::Label>("ttfGameMissionName0")->text(), "赢三局");
+    EXPECT_EQ(m_layer->findDeep<engine::Label>("ttfGameMissionAward0")->text(), "500金币\n1奖券");
+    EXPECT_EQ(m_layer->findDeep<engine::Label>("ttfGameMissionProgress1")->text(), "2 / 5");
+    EXPECT_TRUE(m_layer->findDeep<engine::MenuItem>("sprGameMissionMenu0")->isEnabled()) << "done";
+    EXPECT_FALSE(m_layer->findDeep<engine::MenuItem>("sprGameMissionMenu1")->isEnabled());
+    // Claiming the finished one asks for its prize.
+    missions->onMenuGameMission();
+    ASSERT_TRUE(missions->isPanelOpen());
+    missions->onClaim(0);
+    missions->onClaim(1);
+    EXPECT_EQ(m_scene.calls, std::vector<std::string>{"prize 0 11"});
+    // Progress of the second.
+    m_layer->onSubUpdateGameTask(CMD_GR_UpdateGameTask{1, 4, 12});
+    EXPECT_EQ(m_layer->findDeep<engine::Label>("ttfGameMissionProgress1")->text(), "4 / 5");
+    // The chest is due: no tip, a press asks for it; its prize names the last item.
+    engine::Node* chest = m_layer->findDeep("menuChest");
+    ASSERT_TRUE(chest->isVisible());
+    EXPECT_EQ(chest->tag(), 2);
+    m_scene.calls.clear();
+    missions->onMenuChest();
+    EXPECT_EQ(m_scene.calls, std::vector<std::string>{"prize 2 13"});
+    room::tagTaskPrize prize{};
+    prize.task = Task(2, 6, 0, 14, "宝箱", "");
+    prize.cbItemCount = 2;
+    prize.items[0] = {3, 100};
+    prize.items[1] = {261, 2};
+    m_layer->onSubGetTaskPrizeSuccess(prize);
+    auto* won = m_layer->findDeep<engine::Label>("chestPrize");
+    ASSERT_NE(won, nullptr);
+    EXPECT_EQ(won->text(), "恭喜获得 : 2彩蛋");
+    EXPECT_EQ(chest->tag(), 1) << "six hands to go";
+    EXPECT_EQ(m_layer->findDeep<engine::Label>("ttfChestTip")->text(), "再玩 6 局即可开启幸运宝箱");
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "Game/Cards/BackCardLayer.h"
 #include "Game/Cards/HandCardLayer.h"
 #include "Game/Cards/OutCardLayer.h"
+#include "Game/Panels/GameMissionLayer.h"
 #include "Game/Panels/GameRecordLayer.h"
 #include "Game/Sound/TableSound.h"
 #include "Game/Table/GameBuyVipLayer.h"
@@ -105,8 +106,12 @@ bool GameTableLayer::build() {
     for (int tag = 0; tag <= 9; ++tag)
         if (engine::Node* const b = decisionButton(tag)) setSpriteMenuStatus(b, 0);
     // The card counter in gold and arena rooms.
-    if ((g_nCurrentServerType & (kServerTypeGold | kServerTypeArena)) != 0)
+    if ((g_nCurrentServerType & (kServerTypeGold | kServerTypeArena)) != 0) {
         addChild(GameRecordLayer::create(this), 100, GameRecordLayer::kTag);
+        addChild(
+            GameMissionLayer::create(this, m_pScene, (g_nCurrentServerType & kServerTypeGold) != 0),
+            100, GameMissionLayer::kTag);
+    }
     bindTouches();
     resetAllData(true);
     resetInterface();
@@ -548,6 +553,26 @@ void GameTableLayer::resetInterface() {
 
 GameRecordLayer* GameTableLayer::recordLayer() const {
     return dynamic_cast<GameRecordLayer*>(childByTag(GameRecordLayer::kTag));
+}
+
+GameMissionLayer* GameTableLayer::missionLayer() const {
+    return dynamic_cast<GameMissionLayer*>(childByTag(GameMissionLayer::kTag));
+}
+
+void GameTableLayer::onSubGameTaskInfo(const void* const pData, const uint16_t wDataSize) {
+    if (GameMissionLayer* m = missionLayer()) m->onSubGameTaskInfo(pData, wDataSize);
+}
+
+void GameTableLayer::onSubUpdateGameTask(const CMD_GR_UpdateGameTask& rec) {
+    if (GameMissionLayer* m = missionLayer()) m->onSubUpdateGameTask(rec);
+}
+
+void GameTableLayer::onSubGetTaskPrizeSuccess(const room::tagTaskPrize& prize) {
+    if (GameMissionLayer* m = missionLayer()) m->onSubGetTaskPrizeSuccess(prize);
+}
+
+void GameTableLayer::onSubGetTaskPrizeFailed(const std::string& text) {
+    showAlert(text, {640, 550}, 3);
 }
 
 void GameTableLayer::refreshRecord() {

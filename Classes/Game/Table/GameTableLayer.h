@@ -21,6 +21,7 @@
 
 class BackCardLayer;
 class GameRecordLayer;
+class GameMissionLayer;
 class HandCardLayer;
 class OutCardLayer;
 class ITableSceneLink;
@@ -120,6 +121,11 @@ public:
     void buyRecordTool();
     void onSubUpdateRecordCount(uint32_t dwCount);
     GameRecordLayer* recordLayer() const;
+    GameMissionLayer* missionLayer() const;
+    void onSubGameTaskInfo(const void* pData, uint16_t wDataSize);
+    void onSubUpdateGameTask(const CMD_GR_UpdateGameTask& rec);
+    void onSubGetTaskPrizeSuccess(const room::tagTaskPrize& prize);
+    void onSubGetTaskPrizeFailed(const std::string& text);
     void showTableAlert(const std::string& text, engine::Vec2 at) { showAlert(text, at, 3); }
     void doGameUserInfoEvent(bool bOpen, int nViewIndex);
     void onMenuGameUserInfo1(int nGiftID);

@@ -89,7 +89,7 @@ public:
 
     void sendAddStaminaMsg();
     void sendFinishMatchMsg();
-    void sendGetTaskPrize(uint16_t wKind, uint32_t dwID);
+    void sendGetTaskPrize(uint16_t wKind, uint32_t dwID) override;
     void sendGetUserGold(uint32_t dwUserID);
     void sendGetUserVipStatus(uint32_t dwUserID);
 
