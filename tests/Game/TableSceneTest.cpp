@@ -9,6 +9,8 @@
 #include "Engine/Scene.h"
 #include "Engine/Sprite.h"
 #include "Game/Panels/GameChatLayer.h"
+#include "Game/Panels/GameMissionLayer.h"
+#include "Game/Panels/GameRecordLayer.h"
 #include "Global/AlertLayer.h"
 #include "Global/JUtility.h"
 #include "Network/RoomPacket.h"
@@ -296,6 +298,28 @@ TEST_F(TableSceneTest, WebAnswersReachTheTable) {
     EXPECT_EQ(g_nMinEnterScore, 500);
     EXPECT_EQ(sentCount(MAIN_LOGON, SUB_GR_LOGON_USERID), logons + 1);
     EXPECT_EQ(m_sent.back().body[0], 1) << "a re-entry";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TableSceneTest, AGoldRoomsPanelsHearTheirRecords) {
+    g_nCurrentServerType = kServerTypeGold;
+    open(true);
+    ASSERT_NE(table()->recordLayer(), nullptr);
+    ASSERT_NE(table()->missionLayer(), nullptr);
+    EXPECT_TRUE(feed(MAIN_USER, SUB_GR_UPDATE_CARDS_TOOL, CMD_GR_UpdateCardsTool{5}));
+    EXPECT_EQ(table()->recordLayer()->toolCount(), 5u);
+    std::vector<uint8_t> list(200, 0);
+    list[82] = 1;  // the first task is a mission of kind 1
+    list[84] = 2;  // target
+    EXPECT_TRUE(feed(MAIN_USER, SUB_GR_GAME_TASK_INFO, list.data(), list.size()));
+    EXPECT_EQ(table()->missionLayer()->tasks().size(), 2u);
+    EXPECT_TRUE(feed(MAIN_USER, SUB_GR_UPDATE_GAME_TASK, CMD_GR_UpdateGameTask{1, 2, 0}));
+    EXPECT_EQ(table()->missionLayer()->tasks()[0].wProgress, 2);
+    EXPECT_TRUE(feed(MAIN_USER, SUB_GR_GET_TASK_PRIZE_FAIL, "no", 3));
+    EXPECT_EQ(alertText(), "no");
 }
 
 }  // namespace

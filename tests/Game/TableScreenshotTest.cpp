@@ -10,10 +10,13 @@
 
 #include <cstdlib>
 
+#include "Engine/Scene.h"
 #include "Engine/Sdl/SdlDrawSink.h"
 #include "Engine/Sdl/SdlTextMetrics.h"
 #include "Engine/Sdl/SdlWindow.h"
 #include "Engine/TextMetrics.h"
+#include "Game/Panels/GameMissionLayer.h"
+#include "Game/Panels/GameRecordLayer.h"
 #include "Hall/SingleScene.h"
 #include "TableTestFixture.h"
 
@@ -170,6 +173,67 @@ TEST_F(TableScreenshotTest, AWildCardHand) {
     ASSERT_NE(table()->root()->childByName("aSprLaiZiTipBg"), nullptr);
     const Rgb wild = shot.at(555 + 175 - 29, 758);
     EXPECT_GT(wild.r + wild.g + wild.b, 450) << "the wild card face up";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TableScreenshotTest, SidePanelsOfAGoldRoom) {
+    g_nCurrentServerType = kServerTypeGold;
+    g_bIsOfflineMode = true;  // texts as they are
+    auto scene = engine::Scene::create();
+    auto layer = GameTableLayer::create(nullptr);
+    scene->addChild(layer);
+    director().runWithScene(scene);
+    step();
+    layer->setTableUserChairID(0, 7, 1);
+    CMD_S_StatusPlay rec{};
+    const uint8_t hand[17] = {0x4F, 0x02, 0x12, 0x01, 0x2D, 0x0D, 0x1C, 0x0B, 0x3A,
+                              0x09, 0x29, 0x18, 0x07, 0x36, 0x25, 0x14, 0x03};
+    std::copy(hand, hand + 17, rec.cbHandCard);
+    rec.cbHandCardCount[0] = 12;
+    rec.cbHandCardCount[1] = 17;
+    rec.cbHandCardCount[2] = 9;
+    rec.cbTimeOut = 30;
+    rec.wLandUser = 0;
+    rec.wCurrentUser = 2;
+    rec.dwTotalMultiple = 4;
+    rec.lCellScore = 10;
+    ASSERT_TRUE(layer->onSubGameStatus(GAME_STATUS_PLAY, &rec, sizeof rec));
+    layer->onSubUpdateRecordCount(3);
+    layer->recordLayer()->onUseGameRecordToolSuccess();
+    tagGameTaskInfo tasks[3] = {};
+    tasks[0].wTargetCount = 3;
+    tasks[0].wProgress = 3;
+    std::snprintf(tasks[0].szTaskName, sizeof tasks[0].szTaskName, "%s", "赢三局");
+    std::snprintf(tasks[0].szTaskAward, sizeof tasks[0].szTaskAward, "%s", "500金币");
+    tasks[1].wTaskKind = 1;
+    tasks[1].wTargetCount = 5;
+    tasks[1].wProgress = 2;
+    std::snprintf(tasks[1].szTaskName, sizeof tasks[1].szTaskName, "%s", "打出炸弹");
+    std::snprintf(tasks[1].szTaskAward, sizeof tasks[1].szTaskAward, "%s", "200金币");
+    tasks[2].wTaskKind = 2;
+    tasks[2].wTargetCount = 5;
+    tasks[2].wProgress = 2;
+    layer->onSubGameTaskInfo(tasks, sizeof tasks);
+    step(10);
+    const Png counter(shoot("counter"));
+    ASSERT_TRUE(counter.ok());
+    layer->recordLayer()->doShowGameRecordDetail(false, 2);
+    layer->missionLayer()->onMenuGameMission();
+    step(3);
+    const Png missions(shoot("missions"));
+    ASSERT_TRUE(missions.ok());
+    layer->missionLayer()->onMenuGameMission();
+    layer->doGameChatEvent(true);
+    step(3);
+    const Png chat(shoot("chat"));
+    ASSERT_TRUE(chat.ok());
+    // The panels stand where their layouts put them: the counter's strip in the middle.
+    const Png felt(std::string(ZEVAD_BINARY_DIR) + "/res-gen/Game/sprGameBg.png");
+    EXPECT_TRUE(differs(counter, felt, 640, 470));
+    EXPECT_FALSE(differs(missions, felt, 640, 660)) << "the counter closed";
 }
 
 }  // namespace

@@ -226,6 +226,7 @@ void GameTableLayer::onSubBrightCardStart(const CMD_S_BrightCardStart& rec) {
         m_Logic.SortCardList(m_cbOwnHand, getOwnHandCount(), SORT_BY_VALUE_WILD_FIRST);
         drawOwnHand(true);
         doSetUserSurplusCard(m_nOwnChair);
+        refreshRecord();
     } else {
         m_cbHandCounts[m_nLordChair] =
             static_cast<uint8_t>(std::min<int>(LAND_MAX_COUNT, m_cbHandCounts[m_nLordChair] + 3));
@@ -699,6 +700,10 @@ void GameTableLayer::onSubAddMatchScore(const CMD_S_AddMatchScore& rec) {
 void GameTableLayer::onSubOutCardInfo(const CMD_S_OutCardsInfo& rec) {
     for (int i = 0; i < LAND_RANK_COUNT; ++i)
         m_cbPlayedCounts[i] = std::min<uint8_t>(rec.cbOutCardCount[i], 8);
+    // The counter's counts view opens with each update once it is unlocked.
+    if (GameRecordLayer* record = recordLayer(); record != nullptr && record->isUnlocked())
+        record->doShowGameRecordDetail(true, GameRecordLayer::MODE_COUNTS);
+    refreshRecord();
 }
 
 // ---- the end ----

@@ -203,12 +203,14 @@ bool GameTableLayer::onSubGameStatus(const uint8_t cbStatus, const void* const p
                 searchAgainstTurn();
             }
             showClock(cv, play.cbTimeOut);
-            if (isPanelVisible("CardCounterPanel") && m_pScene != nullptr)
+            if (recordLayer() != nullptr && recordLayer()->isRecordLayerOpened() &&
+                m_pScene != nullptr)
                 m_pScene->sendUseGameReocrdMsg();
             break;
         }
         default:
             break;
     }
+    refreshRecord();
     return true;
 }

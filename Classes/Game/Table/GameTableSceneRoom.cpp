@@ -308,11 +308,33 @@ bool GameTableScene::onUserMessage(const uint16_t wSub, const void* const pData,
                 m_pTableLayer->updateUserStatus(*user, false);
             return true;
         }
-        case SUB_GR_UPDATE_GAME_TASK:
-        case SUB_GR_GET_TASK_PRIZE:
-        case SUB_GR_GET_TASK_PRIZE_FAIL:
+        case SUB_GR_UPDATE_CARDS_TOOL: {
+            CMD_GR_UpdateCardsTool rec{};
+            if (!room::ReadFixed(pData, wSize, rec)) return false;
+            if (m_pTableLayer != nullptr) m_pTableLayer->onSubUpdateRecordCount(rec.dwCount);
+            return true;
+        }
+        case SUB_GR_UPDATE_GAME_TASK: {
+            CMD_GR_UpdateGameTask rec{};
+            if (!room::ReadFixed(pData, wSize, rec)) return false;
+            if (m_pTableLayer != nullptr) m_pTableLayer->onSubUpdateGameTask(rec);
+            return true;
+        }
+        case SUB_GR_GET_TASK_PRIZE: {
+            room::tagTaskPrize prize{};
+            if (!room::ReadTaskPrize(pData, wSize, prize)) return false;
+            if (m_pTableLayer != nullptr) m_pTableLayer->onSubGetTaskPrizeSuccess(prize);
+            return true;
+        }
+        case SUB_GR_GET_TASK_PRIZE_FAIL: {
+            char text[LEN_MESSAGE_TEXT] = {};
+            if (!room::ReadText(pData, wSize, 0, text, sizeof text)) return false;
+            if (m_pTableLayer != nullptr) m_pTableLayer->onSubGetTaskPrizeFailed(fromServer(text));
+            return true;
+        }
         case SUB_GR_GAME_TASK_INFO:
-        case SUB_GR_UPDATE_CARDS_TOOL:
+            if (m_pTableLayer != nullptr) m_pTableLayer->onSubGameTaskInfo(pData, wSize);
+            return true;
         case SUB_GR_USER_FIRST_SIT:
             return true;
         default:
