@@ -131,6 +131,18 @@ protected:
         ASSERT_TRUE(
             liveUntil([&] { return table() != nullptr && tableScene()->isConnected(); }, 20));
     }
+    // Plays by touch until the end-of-hand panel shows; false after the seconds.
+    bool playToEnd(HandStats& stats, int& turnNo, const float seconds) {
+        const auto ended = [&] {
+            return table()->childByTag(GameTableLayer::kTagResultLayer) != nullptr;
+        };
+        for (float t = 0; t < seconds && !ended(); t += kFrame) {
+            if (HasFatalFailure()) return false;
+            act(stats, turnNo, 2);
+            std::this_thread::sleep_for(std::chrono::milliseconds(4));
+        }
+        return ended();
+    }
     bool tableTipIs(const std::string& picture) const {
         auto* tip = dynamic_cast<engine::Sprite*>(
             table()->root()->childByTag(GameTableLayer::kTagTableTip));
@@ -144,15 +156,7 @@ TEST_F(OnlineHandTest, WholeHandByTouchOverTcp) {
     openTable(m_server.Port());
     HandStats stats;
     int turnNo = 0;
-    const auto ended = [&] {
-        return table()->childByTag(GameTableLayer::kTagResultLayer) != nullptr;
-    };
-    for (float t = 0; t < 400 && !ended(); t += kFrame) {
-        if (HasFatalFailure()) return;
-        act(stats, turnNo, 2);
-        std::this_thread::sleep_for(std::chrono::milliseconds(4));
-    }
-    ASSERT_TRUE(ended()) << m_server.Log();
+    ASSERT_TRUE(playToEnd(stats, turnNo, 400)) << m_server.Log();
     EXPECT_GT(stats.plays + stats.passes, 0);
     EXPECT_GT(stats.bids, 0);
     const tagGameResult& end = table()->getEndRecord();
