@@ -125,6 +125,52 @@ bool DrawEffects(Fonts& fonts, const fs::path& out) {
     return ok;
 }
 
+// A small red car, driven in from the left (frame 1) to its place (frame 25).
+Picture Car(const float shift, const Uint8 alpha) {
+    Picture car = NewPicture(160, 60);
+    const float x = shift;
+    car->fillRoundRect(x + 6, 20, 108, 26, 10, Rgba{200, 30, 40, alpha});
+    car->fillRoundRect(x + 28, 6, 56, 22, 9, Rgba{230, 60, 70, alpha});
+    car->fillRoundRect(x + 34, 10, 20, 14, 4, Rgba{170, 220, 255, alpha});
+    car->fillRoundRect(x + 58, 10, 20, 14, 4, Rgba{170, 220, 255, alpha});
+    car->fillCircle(x + 30, 48, 10, Rgba{24, 24, 28, alpha});
+    car->fillCircle(x + 90, 48, 10, Rgba{24, 24, 28, alpha});
+    return car;
+}
+
+bool DrawArrivals(Fonts& fonts, const fs::path& out) {
+    bool ok = true;
+    for (int f = 1; f <= 25; ++f)
+        ok &= Save(*Car(40.0f * (f - 25) / 24.0f + 20, 255),
+                   out / ("res/carAni/inAni/" + std::to_string(f) + ".png"));
+    for (int f = 1; f <= 16; ++f)
+        ok &= Save(*Car(20 + 3.0f * f, static_cast<Uint8>(255 - f * 14)),
+                   out / ("res/carAni/outAni/" + std::to_string(f) + ".png"));
+    const auto mark = [&](const fs::path& path, const char* glyph, const Rgba colour,
+                          const int size) {
+        Canvas c(size, size);
+        c.text(fonts.symbol(size * 3 / 4), glyph, colour, size / 2.0f, size / 2.0f, size);
+        return Save(c, path);
+    };
+    const fs::path l = out / "Game/Ani_Loveness";
+    ok &= mark(l / "heart2.png", "\u2665", Rgba{240, 40, 70, 255}, 90);
+    for (int k = 2; k <= 4; ++k)
+        ok &= mark(l / ("kiss" + std::to_string(k) + ".png"), "\u2764",
+                   Rgba{240, static_cast<Uint8>(40 + 30 * k), 120, 255}, 60 + 10 * k);
+    ok &= mark(l / "stone2.png", "\u2737", Rgba{140, 140, 140, 255}, 90);
+    ok &= mark(l / "slipper2.png", "\u2736", Rgba{90, 60, 160, 255}, 90);
+    ok &= mark(out / "Game/sprGameAniEgg3.png", "\u2739", Rgba{250, 230, 120, 255}, 100);
+    ok &= mark(out / "Game/sprGameAniFlower2.png", "\u273F", Rgba{60, 170, 80, 255}, 100);
+    ok &= mark(out / "Game/sprGameAniFlower3.png", "\u273F", Rgba{240, 80, 140, 255}, 80);
+    for (int k = 1; k <= 2; ++k) {
+        Canvas c(120, 40);
+        c.text(fonts.chinese(24), k == 1 ? "魅力 +" : "魅力 -", Rgba{255, 120, 180, 255}, 60, 20);
+        ok &= Save(c, l / ("Loveliness" + std::to_string(k) + ".png"));
+    }
+    return ok;
+}
+
 const ArtRegistration kEffects{"table effects", &DrawEffects};
+const ArtRegistration kArrivals{"table arrivals", &DrawArrivals};
 
 }  // namespace

@@ -717,3 +717,51 @@ TEST_F(CardCounterTest, MissionsAndTheLuckyChest) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TableLayerTest, GiftsFlyAndArriveAndVipCarsDriveInAndOff) {
+    tagRoomUserInfo left{};
+    left.nUserID = 9;
+    left.wTableID = 0;
+    left.wChairID = 0;
+    left.cbUserStatus = 2;
+    left.dwVipLevel = 1;
+    m_scene.users[9] = left;
+    tagRoomUserInfo self{};
+    self.nUserID = 7;
+    self.wTableID = 0;
+    self.wChairID = 1;
+    self.cbUserStatus = 2;
+    m_scene.users[7] = self;
+    m_layer->updateUserStatus(self, false);
+    m_layer->updateUserStatus(left, false);
+    // An egg from the player to the left seat: it flies, arrives, shows the charm, and is gone.
+    m_layer->onSubSendUserGift(7, 9, 138, -2);
+    ASSERT_NE(m_layer->childByName("giftFlying"), nullptr);
+    step(25);
+    EXPECT_EQ(m_layer->childByName("giftFlying"), nullptr);
+    EXPECT_NE(m_layer->childByName("giftArrived"), nullptr);
+    EXPECT_NE(m_layer->childByName("giftCharm"), nullptr);
+    EXPECT_EQ(m_scene.users[9].lLoveliness, -2);
+    step(60);
+    EXPECT_EQ(m_layer->childByName("giftArrived"), nullptr);
+    EXPECT_EQ(m_layer->childByName("giftCharm"), nullptr);
+    // Any other gift id shows nothing.
+    m_layer->onSubSendUserGift(7, 9, 500, 0);
+    EXPECT_EQ(m_layer->childByName("giftFlying"), nullptr);
+    // The VIP's car drives in: the button waits for it.
+    m_layer->onSubUserFirstSitTable(9);
+    EXPECT_FALSE(visible("menuGameBuyVip0"));
+    step(4 * 30);
+    EXPECT_TRUE(visible("menuGameBuyVip0"));
+    // He leaves: the car drives off and the seat is empty.
+    left.cbUserStatus = 1;
+    m_layer->updateUserStatus(left, false);
+    EXPECT_FALSE(visible("menuGameBuyVip0"));
+    EXPECT_TRUE(visible("sprVipCar0"));
+    step(3 * 30);
+    EXPECT_FALSE(visible("sprVipCar0"));
+}
+
+}  // namespace

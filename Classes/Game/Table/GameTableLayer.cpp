@@ -187,8 +187,10 @@ void GameTableLayer::fillSeat(const int nView, const tagRoomUserInfo* const pInf
     if (panel != nullptr) panel->setVisible(true);
     // The VIP's parked car and the button beside it.
     const bool bVip = pInfo->dwVipLevel > 0;
-    if (engine::Node* car = node("sprVipCar" + n)) car->setVisible(bVip);
-    if (engine::Node* vip = node("menuGameBuyVip" + n)) vip->setVisible(bVip);
+    engine::Node* const car = node("sprVipCar" + n);
+    const bool bArriving = car != nullptr && car->actionByTag(kCarActionTag) != nullptr;
+    if (car != nullptr && !bArriving) car->setVisible(bVip);
+    if (engine::Node* vip = node("menuGameBuyVip" + n)) vip->setVisible(bVip && !bArriving);
     // Equipment: a title badge above the head, a head frame around it.
     if (engine::Node* head = node("sprGameHeadBg" + n)) {
         RemoveNamed(head, "titleBadge");
@@ -244,8 +246,25 @@ void GameTableLayer::fillSeat(const int nView, const tagRoomUserInfo* const pInf
 
 void GameTableLayer::updateUserStatus(const tagRoomUserInfo& info, const bool /*bFlag*/) {
     if (info.cbUserStatus < 2) {
-        for (const int v : {0, 2})
-            if (m_nUserID[v] == info.nUserID) fillSeat(v, nullptr);
+        for (const int v : {0, 2}) {
+            if (m_nUserID[v] != info.nUserID) continue;
+            fillSeat(v, nullptr);
+            // A VIP drives off.
+            if (info.dwVipLevel == 1) {
+                auto* car = dynamic_cast<engine::Sprite*>(node("sprVipCar" + std::to_string(v)));
+                if (car == nullptr) continue;
+                std::vector<std::string> frames;
+                for (int i = 1; i <= 16; ++i)
+                    frames.push_back("res/carAni/outAni/" + std::to_string(i) + ".png");
+                car->stopActionByTag(kCarActionTag);
+                car->setVisible(true);
+                car->runAction(
+                    engine::act::sequence(
+                        {engine::act::animate(frames, 0.15f), engine::act::hide(),
+                         engine::act::call([car] { car->setPicture("res/carAni/inAni/25.png"); })}),
+                    kCarActionTag);
+            }
+        }
         return;
     }
     if (static_cast<int>(info.wTableID) != m_nTableID) return;
@@ -297,6 +316,30 @@ void GameTableLayer::onSubUpdateDropInfo(const CMD_GR_DropInfo& info) {
     }
     if (auto* result = dynamic_cast<GameResultScene*>(childByTag(kTagResultLayer)))
         result->setSelfDropInfoCount(m_nColourEggs, m_nVouchers);
+}
+
+void GameTableLayer::onSubUserFirstSitTable(const uint32_t dwUserID) {
+    if (g_bIsOfflineMode || m_pScene == nullptr) return;
+    const tagRoomUserInfo* const user = m_pScene->findUser(dwUserID);
+    if (user == nullptr || user->dwVipLevel == 0) return;
+    for (int v = 0; v < 3; ++v) {
+        if (m_nUserID[v] != static_cast<int32_t>(dwUserID) || dwUserID == 0) continue;
+        auto* car = dynamic_cast<engine::Sprite*>(node("sprVipCar" + std::to_string(v)));
+        engine::Node* const vip = node("menuGameBuyVip" + std::to_string(v));
+        if (car == nullptr) return;
+        TableSound::effect("System/prop/CarCome");
+        if (vip != nullptr) vip->setVisible(false);
+        std::vector<std::string> frames;
+        for (int i = 1; i <= 25; ++i)
+            frames.push_back("res/carAni/inAni/" + std::to_string(i) + ".png");
+        car->stopActionByTag(kCarActionTag);
+        car->setVisible(true);
+        car->runAction(
+            engine::act::sequence({engine::act::animate(frames, 0.15f), engine::act::call([vip] {
+                                       if (vip != nullptr) vip->setVisible(true);
+                                   })}),
+            kCarActionTag);
+    }
 }
 
 void GameTableLayer::onMenuBuyVip() {

@@ -54,6 +54,7 @@ public:
     static constexpr int kTagGuide = -110;
     static constexpr int kTagRedoubleCover = -5001;
     static constexpr int kDealCards = 51;
+    static constexpr int kCarActionTag = 702;
 
     static std::shared_ptr<GameTableLayer> create(ITableSceneLink* pScene);
     GameTableLayer();
@@ -116,6 +117,8 @@ public:
     void onMenuLordBrightCard();
     void onMenuGameGetGold();
     void onMenuBuyVip();
+    // A user sat down for the first time: a VIP's car drives in.
+    void onSubUserFirstSitTable(uint32_t dwUserID);
     // The card counter: use one, buy one, its owned count from the room.
     void useRecordTool();
     void buyRecordTool();

@@ -224,12 +224,79 @@ void GameTableLayer::onSubSendUserGift(const uint32_t dwSender, const uint32_t d
     auto gift = engine::Sprite::create(picture);
     gift->setName("giftFlying");
     gift->setPosition(a->toWorldSpace({a->size().width / 2, a->size().height / 2}));
-    std::vector<engine::ActionPtr> fly = {
-        engine::act::moveTo(0.6f, b->toWorldSpace({b->size().width / 2, b->size().height / 2}))};
+    const engine::Vec2 target = b->toWorldSpace({b->size().width / 2, b->size().height / 2});
+    std::vector<engine::ActionPtr> fly = {engine::act::moveTo(0.6f, target)};
     if (dwGiftID == 138 || dwGiftID == 143 || dwGiftID == 144)
         fly.push_back(engine::act::rotateBy(0.6f, 1440));
+    if (dwGiftID == 138)
+        gift->runAction(
+            engine::act::animate({"Game/sprGameAniEgg1.png", "Game/sprGameAniEgg2.png"}, 0.1f, 0));
+    // On arrival: the gift's own picture at the receiver's head, then the charm change.
+    std::vector<std::string> arrival;
+    switch (dwGiftID) {
+        case 139:
+            arrival = {"Game/Ani_Loveness/heart2.png"};
+            break;
+        case 140:
+            arrival = {"Game/Ani_Loveness/kiss2.png", "Game/Ani_Loveness/kiss4.png",
+                       "Game/Ani_Loveness/kiss3.png"};
+            break;
+        case 143:
+            arrival = {"Game/Ani_Loveness/stone2.png"};
+            break;
+        case 144:
+            arrival = {"Game/Ani_Loveness/slipper2.png"};
+            break;
+        case 138:
+            arrival = {"Game/sprGameAniEgg3.png"};
+            break;
+        default:
+            arrival = {"Game/sprGameAniFlower3.png"};
+            break;
+    }
+    const char* charm = dwGiftID == 138   ? "Game/Ani_Loveness/Loveliness2.png"
+                        : dwGiftID == 169 ? "Game/Ani_Loveness/Loveliness1.png"
+                                          : nullptr;
+    engine::Node* const layer = this;
     gift->runAction(engine::act::sequence(
-        {engine::act::spawn(fly), engine::act::delay(0.5f), engine::act::removeSelf()}));
+        {engine::act::spawn(fly),
+         engine::act::call([layer, target, arrival, charm, dwGiftID, lCharm] {
+             if (dwGiftID == 169) {
+                 auto under = engine::Sprite::create("Game/sprGameAniFlower2.png");
+                 under->setName("giftArrived");
+                 under->setPosition(target);
+                 under->runAction(
+                     engine::act::sequence({engine::act::delay(0.8f), engine::act::fadeOut(0.7f),
+                                            engine::act::removeSelf()}));
+                 layer->addChild(under, 80);
+             }
+             auto arrived = engine::Sprite::create(arrival.front());
+             arrived->setName("giftArrived");
+             arrived->setPosition(target);
+             if (arrival.size() > 1) arrived->runAction(engine::act::animate(arrival, 0.25f, 0));
+             arrived->runAction(
+                 engine::act::sequence({engine::act::delay(0.8f), engine::act::fadeOut(0.7f),
+                                        engine::act::removeSelf()}));
+             layer->addChild(arrived, 81);
+             if (charm == nullptr) return;
+             auto rise = engine::Sprite::create(charm);
+             rise->setName("giftCharm");
+             rise->setPosition(target);
+             if (lCharm != 0) {
+                 auto number =
+                     engine::Label::create(std::to_string(lCharm > 0 ? lCharm : -lCharm), 24);
+                 number->setColor({255, 120, 180});
+                 number->setPosition(rise->size().width + 16, rise->size().height / 2);
+                 rise->addChild(number);
+             }
+             rise->runAction(
+                 engine::act::sequence({engine::act::delay(1.5f),
+                                        engine::act::spawn({engine::act::moveBy(0.2f, {0, 40}),
+                                                            engine::act::fadeOut(0.2f)}),
+                                        engine::act::removeSelf()}));
+             layer->addChild(rise, 82);
+         }),
+         engine::act::removeSelf()}));
     addChild(gift, 80);
 }
 

@@ -335,8 +335,12 @@ bool GameTableScene::onUserMessage(const uint16_t wSub, const void* const pData,
         case SUB_GR_GAME_TASK_INFO:
             if (m_pTableLayer != nullptr) m_pTableLayer->onSubGameTaskInfo(pData, wSize);
             return true;
-        case SUB_GR_USER_FIRST_SIT:
+        case SUB_GR_USER_FIRST_SIT: {
+            CMD_GR_UserFirstSitTable rec{};
+            if (!room::ReadFixed(pData, wSize, rec)) return false;
+            if (m_pTableLayer != nullptr) m_pTableLayer->onSubUserFirstSitTable(rec.dwUserID);
             return true;
+        }
         default:
             return false;
     }
