@@ -170,7 +170,68 @@ bool DrawArrivals(Fonts& fonts, const fs::path& out) {
     return ok;
 }
 
+// The room's titles and seat icons, and the arena's boards and dialogs.
+bool DrawRooms(Fonts& fonts, const fs::path& out) {
+    bool ok = true;
+    const char* const titles[] = {"初级场", "中级场", "高级场",     "大师场",
+                                  "训练场", "比赛场", "单机癞子场", "单机经典场"};
+    for (int i = 0; i < 8; ++i) {
+        Canvas c(360, 60);
+        c.text(fonts.chinese(40), titles[i], Rgba{255, 255, 255, 60}, 180, 30);
+        ok &= Save(c, out / ("Game/sprGameTitle" + std::to_string(i + 1) + ".png"));
+    }
+    const auto icon = [&](const fs::path& path, const char* word, const Rgba fill) {
+        Canvas c(30, 30);
+        c.fillCircle(15, 15, 14, Rgba{120, 80, 20, 255});
+        c.fillCircle(15, 15, 11, fill);
+        c.text(fonts.chinese(16), word, kWhite, 15, 15, 24);
+        return Save(c, path);
+    };
+    ok &= icon(out / "Game/sprGameScore.png", "分", Rgba{80, 160, 220, 255});
+    ok &= icon(out / "Game/sprGameTicket.png", "券", Rgba{200, 80, 160, 255});
+    const fs::path a = out / "res/Arena";
+    {
+        Canvas c(260, 44);
+        c.fillRoundRect(0, 0, 260, 44, 18, Rgba{236, 186, 60, 230});
+        c.fillRoundRect(3, 3, 254, 38, 16, Rgba{40, 20, 60, 230});
+        c.text(fonts.chinese(22), "积分", Rgba{255, 230, 160, 255}, 60, 22);
+        ok &= Save(c, a / "sprArenaScoreBg.png");
+    }
+    {
+        Canvas c(200, 44);
+        c.fillRoundRect(0, 0, 200, 44, 18, Rgba{236, 186, 60, 230});
+        c.fillRoundRect(3, 3, 194, 38, 16, Rgba{40, 20, 60, 230});
+        ok &= Save(c, a / "sprStaminaLogoBg.png");
+    }
+    {
+        Canvas c(36, 36);
+        c.text(fonts.symbol(30), "\u2665", Rgba{240, 60, 70, 255}, 18, 18);
+        ok &= Save(c, a / "sprSmallStaminaLogo2.png");
+    }
+    {
+        Canvas c(110, 40);
+        c.fillRoundRect(0, 0, 110, 40, 16, Rgba{60, 120, 190, 255});
+        c.text(fonts.chinese(20), "积分规则", kWhite, 55, 20);
+        ok &= Save(c, a / "menuScoreRule.png");
+    }
+    for (int f = 1; f <= 8; ++f) {
+        Canvas c(120, 120);
+        c.text(fonts.symbol(50 + f * 4), "\u2665",
+               Rgba{240, 60, 70, static_cast<Uint8>(120 + f * 16)}, 60, 60);
+        ok &= Save(c, a / ("Ani-NeedAdd/" + std::to_string(f) + ".png"));
+    }
+    {
+        Canvas c(100, 100);
+        c.fillCircle(50, 50, 46, Rgba{236, 186, 60, 255});
+        c.fillCircle(50, 50, 38, Rgba{250, 220, 100, 255});
+        c.text(fonts.chinese(34), "最高", Rgba{150, 80, 10, 255}, 50, 50);
+        ok &= Save(c, a / "sprArenaEndMedal.png");
+    }
+    return ok;
+}
+
 const ArtRegistration kEffects{"table effects", &DrawEffects};
+const ArtRegistration kRooms{"table rooms", &DrawRooms};
 const ArtRegistration kArrivals{"table arrivals", &DrawArrivals};
 
 }  // namespace

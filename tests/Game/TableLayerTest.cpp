@@ -20,6 +20,7 @@
 #include "Game/Panels/GameRecordLayer.h"
 #include "Game/Table/ITableSceneLink.h"
 #include "Global/AlertLayer.h"
+#include "Hall/HallDataManager.h"
 #include "TableTestFixture.h"
 
 namespace {
@@ -54,6 +55,8 @@ public:
     void sendGetTimeCardCountMsg() override { calls.push_back("timescount"); }
     void sendGetUserInfoMsg(uint32_t u) override { calls.push_back("info " + std::to_string(u)); }
     void sendGetUserAvatar(uint32_t u) override { calls.push_back("avatar " + std::to_string(u)); }
+    void sendFinishMatchMsg() override { calls.push_back("finish match"); }
+    void sendAddStaminaMsg() override { calls.push_back("buy stamina"); }
     void sendGetTaskPrize(uint16_t k, uint32_t id) override {
         calls.push_back("prize " + std::to_string(k) + " " + std::to_string(id));
     }
@@ -762,6 +765,104 @@ TEST_F(TableLayerTest, GiftsFlyAndArriveAndVipCarsDriveInAndOff) {
     EXPECT_TRUE(visible("sprVipCar0"));
     step(3 * 30);
     EXPECT_FALSE(visible("sprVipCar0"));
+}
+
+}  // namespace
+
+namespace {
+
+class ArenaTableTest : public TableLayerTest {
+protected:
+    void SetUp() override {
+        TableLayerTest::SetUp();
+        g_nCurrentServerType = kServerTypeArena;
+        ArenaState& arena = HallDataManager::getInstance()->getArenaState();
+        arena = ArenaState{};
+        arena.nStamina = 3;
+        auto scene = engine::Scene::create();
+        m_layer = GameTableLayer::create(&m_scene);
+        scene->addChild(m_layer);
+        director().replaceScene(scene);
+        step();
+        m_layer->setTableUserChairID(0, 7, 1);
+    }
+    int staminaShown() const {
+        int n = 0;
+        for (int i = 0; i < 3; ++i)
+            n += m_layer->childByName("aArenaStaminaBg")
+                     ->childByName("aStamina" + std::to_string(i))
+                     ->isVisible();
+        return n;
+    }
+    engine::Label* score() const {
+        return dynamic_cast<engine::Label*>(
+            m_layer->childByName("aArenaScoreBg")->childByName("aTxtArenaScore"));
+    }
+};
+
+TEST_F(ArenaTableTest, AMatchAtTheTable) {
+    ASSERT_NE(m_layer->childByName("aArenaScoreBg"), nullptr) << "the arena boards";
+    EXPECT_EQ(dynamic_cast<engine::Sprite*>(m_layer->node("sprGameTableTitle"))->pictureName(),
+              "Game/sprGameTitle6.png");
+    EXPECT_EQ(staminaShown(), 3);
+    // A gain of 5 counts up through five values and pulses once; a gain of 0 shows the score.
+    m_layer->onSubAddMatchScore(CMD_S_AddMatchScore{5});
+    std::vector<std::string> seen{score()->text()};
+    for (int i = 0; i < 30; ++i) {
+        step(1);
+        if (seen.back() != score()->text()) seen.push_back(score()->text());
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"0", "1", "2", "3", "4", "5"}));
+    m_layer->onSubAddMatchScore(CMD_S_AddMatchScore{0});
+    EXPECT_EQ(score()->text(), "5");
+    // A lost stamina: 3 -> 2 with the third icon's animation.
+    m_layer->reduceGameTableStamina();
+    step(40);
+    EXPECT_EQ(HallDataManager::getInstance()->getArenaState().nStamina, 2);
+    EXPECT_EQ(staminaShown(), 2);
+    // Out of range stamina becomes 0 at once.
+    HallDataManager::getInstance()->getArenaState().nStamina = 7;
+    m_layer->reduceGameTableStamina();
+    EXPECT_EQ(HallDataManager::getInstance()->getArenaState().nStamina, 0);
+    // A stamina offer with no prize tickets hides its description; buying sends the request.
+    m_layer->onSubShowAddStamina(CMD_GR_ShowAddStamina{6, 0, 120});
+    EXPECT_EQ(m_layer->childByName("ArenaAddStaminaScene"), nullptr) << "no result screen yet";
+    m_layer->doShowAddStaminaScene();
+    engine::Node* offer = m_layer->childByName("ArenaAddStaminaScene");
+    ASSERT_NE(offer, nullptr);
+    EXPECT_EQ(offer->findDeep<engine::Label>("txtNeedPayMoney")->text(), "需要6钻石");
+    EXPECT_FALSE(offer->findDeep("txtDescription")->isVisible());
+    step(20);
+    tapNode(*offer->findDeep("btnBuyNow"));
+    EXPECT_EQ(m_scene.calls.back(), "buy stamina");
+    // A refused purchase finishes the match by itself 2 s later.
+    m_layer->onSubAddStaminaFailed("您的钻石不足");
+    step(65);
+    EXPECT_EQ(m_scene.calls.back(), "finish match");
+    // The match ends with the best score: the round-end screen with its medal.
+    m_layer->onSubFinishMatch(CMD_GR_FinishMatch{0, 4, 30, 30});
+    engine::Node* end = m_layer->childByName("ArenaRoundEndScene");
+    ASSERT_NE(end, nullptr);
+    EXPECT_EQ(end->findDeep<engine::Label>("txtArenaEndCurScore")->text(), "30");
+    EXPECT_EQ(end->findDeep<engine::Label>("txtArenaEndRound")->text(), "4");
+    step(40);
+    EXPECT_TRUE(end->findDeep("sprArenaEndMedal")->isVisible());
+    tapNode(*end->findDeep("btnAgain"));
+    EXPECT_EQ(m_scene.calls.back(), "autosit");
+}
+
+TEST_F(ArenaTableTest, TheResultScreenWaitsForTheOwnChairsResult) {
+    // A player in chair 1 whose own result is still open: the round-end waits for the result
+    // screen.
+    restorePlay({C(0, 3)}, {}, 0, 1, 0, 0);
+    CMD_S_GameEnd end{};
+    end.cbResultFlag[0] = GAME_RESULT_WIN;  // chair 0's flag says nothing of the player
+    m_layer->onSubGameEnd(end);
+    EXPECT_TRUE(m_layer->isResultPending());
+    m_layer->onSubFinishMatch(CMD_GR_FinishMatch{0, 2, 10, 12});
+    EXPECT_EQ(m_layer->childByName("ArenaRoundEndScene"), nullptr);
+    step(100);  // the result screen opens and hands on
+    EXPECT_NE(m_layer->childByName("ArenaRoundEndScene"), nullptr);
 }
 
 }  // namespace

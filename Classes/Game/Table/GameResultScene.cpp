@@ -357,8 +357,11 @@ void GameResultScene::onOpened() {
         setButtonsEnabled(true);
         return;
     }
+    if (m_pTable != nullptr && m_pTable->isMatchFinished() && m_pTable->isResultPending())
+        m_pTable->doShowArenaOverScene();
     if (m_bLost) {
         playStaminaBrokenAnimation();
+        if (m_pTable != nullptr) m_pTable->reduceGameTableStamina();
         return;
     }
     auto* label = m_pRoot->findDeep<engine::DigitLabel>("ArenaScore");

@@ -113,19 +113,11 @@ bool GameTableLayer::build() {
             100, GameMissionLayer::kTag);
     }
     bindTouches();
+    schedule("arenaTime", 1, [this](float) { tickArenaTime(); });
     resetAllData(true);
     resetInterface();
     doSetRoomFeature();
     return true;
-}
-
-void GameTableLayer::doSetRoomFeature() {
-    for (const char* name : {"menuGameRedouble", "menuGameGetGold"}) {
-        if (auto* item = dynamic_cast<engine::MenuItem*>(node(name))) {
-            item->setVisible(!g_bIsOfflineMode);
-            item->setEnabled(!g_bIsOfflineMode);
-        }
-    }
 }
 
 // ---- seats ----
@@ -550,6 +542,9 @@ void GameTableLayer::resetAllData(const bool bFull) {
     m_EndRecord = tagGameResult{};
     m_nColourEggs = m_nVouchers = 0;
     m_nMatchScore = 0;
+    m_bResultPending = false;
+    m_bMatchFinished = false;
+    m_StaminaOffer = ArenaAddStaminaData{};
     if (bFull)
         for (std::string& a : m_strAvatar) a.clear();
 }

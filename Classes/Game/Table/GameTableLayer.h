@@ -12,6 +12,7 @@
 
 #include "Engine/Layer.h"
 #include "Game/Cards/IHandCardOwner.h"
+#include "Game/Panels/ArenaDialogs.h"
 #include "Game/Table/GameResult.h"
 #include "Logic/CClientLogic.h"
 #include "Network/RoomRecords.h"
@@ -143,6 +144,25 @@ public:
     void doUserChooseCard() override;
     void doChooseCardEnd(const uint8_t cbCards[], uint8_t cbCount) override;
 
+    // ---- the arena
+    void onSubUserMatchInfo(const CMD_GR_UserMatchInfo& rec);
+    void onSubFinishMatch(const CMD_GR_FinishMatch& rec);
+    void onSubSignUpMatchSuccessed(const CMD_GR_SignUpMatchSuccessed& rec);
+    void onSubSignUpMatchFailed(const std::string& text);
+    void onSubShowAddStamina(const CMD_GR_ShowAddStamina& rec);
+    void onSubAddStaminaSuccessed(const CMD_GR_AddStaminaSuccessed& rec);
+    void onSubAddStaminaFailed(const std::string& text);
+    void setGameTableStamina();
+    void reduceGameTableStamina();
+    void doShowAddStaminaScene();
+    void doShowArenaOverScene();
+    void onArenaAddStaminaBtnClickCallback(int nChoice);
+    void onArenaRoundEndBtnClickCallback(int nChoice);
+    void onMenuShowArenaScoreRule();
+    bool isMatchFinished() const { return m_bMatchFinished; }
+    bool isResultPending() const { return m_bResultPending; }
+    const ArenaAddStaminaData& staminaOffer() const { return m_StaminaOffer; }
+
     // ---- state and reset
     void resetAllData(bool bFull);
     void resetInterface();
@@ -265,6 +285,12 @@ private:
     CClientLogic m_Logic;
     uint32_t m_dwMultiple = 1;
     uint32_t m_dwPendingMultiple = 1;
+
+    // arena
+    bool m_bResultPending = false;
+    bool m_bMatchFinished = false;
+    ArenaAddStaminaData m_StaminaOffer{};
+    void tickArenaTime();
 
     // input
     engine::Node* m_pPressed = nullptr;

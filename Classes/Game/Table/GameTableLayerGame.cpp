@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -676,25 +677,34 @@ void GameTableLayer::onSubUseTimesCard(const CMD_S_TimesCard& rec) {
 }
 
 void GameTableLayer::onSubAddMatchScore(const CMD_S_AddMatchScore& rec) {
-    auto* label = dynamic_cast<engine::Label*>(node("ttfMatchScore"));
+    engine::Node* const board = childByName("aArenaScoreBg");
+    auto* label = board != nullptr
+                      ? dynamic_cast<engine::Label*>(board->childByName("aTxtArenaScore"))
+                      : nullptr;
+    const int gain = std::clamp(rec.lAddScore, -1000000, 1000000);
     const int from = m_nMatchScore;
-    const int add = std::clamp(rec.lAddScore, -1000000, 1000000);
-    m_nMatchScore += add;
+    m_nMatchScore += gain;
     if (label == nullptr) return;
-    label->setVisible(true);
-    label->setText(std::to_string(from));
-    if (add <= 0) {
+    label->unschedule("countUp");
+    label->stopAllActions();
+    label->setScale(1);
+    if (gain <= 0) {
         label->setText(std::to_string(m_nMatchScore));
         return;
     }
-    label->setTag(from);
+    label->setText(std::to_string(from));
+    const int target = m_nMatchScore;
     label->schedule(
         "countUp", 0.1f,
-        [label](float) {
-            label->setTag(label->tag() + 1);
-            label->setText(std::to_string(label->tag()));
+        [label, target](float) {
+            const int now = std::atoi(label->text().c_str()) + 1;
+            label->setText(std::to_string(now));
+            if (now < target) return;
+            label->unschedule("countUp");
+            label->runAction(engine::act::sequence(
+                {engine::act::scaleTo(0.3f, 2), engine::act::scaleTo(0.2f, 1)}));
         },
-        add);
+        gain);
 }
 
 void GameTableLayer::onSubOutCardInfo(const CMD_S_OutCardsInfo& rec) {
@@ -741,6 +751,8 @@ void GameTableLayer::onSubGameEnd(const CMD_S_GameEnd& rec) {
         m_EndRecord.lReserved[c] = rec.lReserved[c];
     }
     std::copy(std::begin(rec.cbCardData), std::end(rec.cbCardData), m_EndRecord.cbCardData);
+    // The result of the player's own chair, not chair 0, says whether the result screen waits.
+    m_bResultPending = m_nOwnChair < LAND_PLAYER_COUNT && rec.cbResultFlag[m_nOwnChair] == 0;
     removeChildByTag(kTagUserInfo);
     if (parent() != nullptr) parent()->removeChildByTag(2001);
     bool bSpring = false;

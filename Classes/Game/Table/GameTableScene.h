@@ -87,8 +87,8 @@ public:
     const tagRoomUserInfo* findUser(uint32_t dwUserID) const override;
     tagRoomUserInfo* findUser(uint32_t dwUserID) override;
 
-    void sendAddStaminaMsg();
-    void sendFinishMatchMsg();
+    void sendAddStaminaMsg() override;
+    void sendFinishMatchMsg() override;
     void sendGetTaskPrize(uint16_t wKind, uint32_t dwID) override;
     void sendGetUserGold(uint32_t dwUserID);
     void sendGetUserVipStatus(uint32_t dwUserID);
@@ -127,6 +127,7 @@ private:
     bool onGameMessage(uint16_t wSub, const void* pData, uint16_t wSize);
     bool onFrameMessage(uint16_t wSub, const void* pData, uint16_t wSize);
     bool onPresentMessage(uint16_t wSub, const void* pData, uint16_t wSize);
+    bool onMatchMessage(uint16_t wSub, const void* pData, uint16_t wSize);
     bool onUserCome(const void* pData, uint16_t wSize);
     bool onUserStatus(const void* pData, uint16_t wSize);
     void onSystemText(const void* pData, uint16_t wSize, bool bFrame);

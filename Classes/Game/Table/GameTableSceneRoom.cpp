@@ -73,7 +73,7 @@ bool GameTableScene::onSocketEvent(const uint16_t wMain, const uint16_t wSub, co
         case MAIN_TABLE_STATUS:
             return true;
         case MAIN_MATCH:
-            return wSub >= 1 && wSub <= 7;
+            return onMatchMessage(wSub, pData, wSize);
         case MAIN_SYSTEM:
             if (wSub != SUB_GR_MESSAGE) return false;
             onSystemText(pData, wSize, false);
@@ -514,6 +514,59 @@ bool GameTableScene::onPresentMessage(const uint16_t wSub, const void* const pDa
             CMD_GF_UsePropResult rec{};
             if (!room::ReadFixed(pData, wSize, rec)) return false;
             if (m_pTableLayer != nullptr) m_pTableLayer->onSubUserUsePropResult(rec);
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
+bool GameTableScene::onMatchMessage(const uint16_t wSub, const void* const pData,
+                                    const uint16_t wSize) {
+    if (m_pTableLayer == nullptr) return false;
+    GameTableLayer& layer = *m_pTableLayer;
+    switch (wSub) {
+        case SUB_GR_USER_MATCH_INFO: {
+            CMD_GR_UserMatchInfo rec{};
+            if (!room::ReadFixed(pData, wSize, rec)) return false;
+            rec.szMatchName[LEN_MATCH_NAME - 1] = '\0';
+            layer.onSubUserMatchInfo(rec);
+            return true;
+        }
+        case SUB_GR_FINISH_MATCH: {
+            CMD_GR_FinishMatch rec{};
+            if (!room::ReadFixed(pData, wSize, rec)) return false;
+            layer.onSubFinishMatch(rec);
+            return true;
+        }
+        case SUB_GR_SIGNUP_MATCH_SUCCESS: {
+            CMD_GR_SignUpMatchSuccessed rec{};
+            if (!room::ReadFixed(pData, wSize, rec)) return false;
+            layer.onSubSignUpMatchSuccessed(rec);
+            return true;
+        }
+        case SUB_GR_SIGNUP_MATCH_FAILED: {
+            char text[512] = {};
+            if (!room::ReadText(pData, wSize, 9, text, sizeof text)) return false;
+            layer.onSubSignUpMatchFailed(fromServer(text));
+            return true;
+        }
+        case SUB_GR_SHOW_ADD_STAMINA: {
+            CMD_GR_ShowAddStamina rec{};
+            if (!room::ReadFixed(pData, wSize, rec)) return false;
+            layer.onSubShowAddStamina(rec);
+            return true;
+        }
+        case SUB_GR_ADD_STAMINA_SUCCESS: {
+            CMD_GR_AddStaminaSuccessed rec{};
+            if (!room::ReadFixed(pData, wSize, rec)) return false;
+            layer.onSubAddStaminaSuccessed(rec);
+            return true;
+        }
+        case SUB_GR_ADD_STAMINA_FAILED: {
+            char text[512] = {};
+            if (!room::ReadText(pData, wSize, 0, text, sizeof text)) return false;
+            layer.onSubAddStaminaFailed(fromServer(text));
             return true;
         }
         default:
