@@ -17,6 +17,7 @@
 #include "Engine/TextMetrics.h"
 #include "Game/Panels/GameMissionLayer.h"
 #include "Game/Panels/GameRecordLayer.h"
+#include "Hall/HallDataManager.h"
 #include "Hall/SingleScene.h"
 #include "Support/PngImage.h"
 #include "TableTestFixture.h"
@@ -206,6 +207,46 @@ TEST_F(TableScreenshotTest, SidePanelsOfAGoldRoom) {
     const Png felt(std::string(ZEVAD_BINARY_DIR) + "/res-gen/Game/sprGameBg.png");
     EXPECT_TRUE(differs(counter, felt, 640, 470));
     EXPECT_FALSE(differs(missions, felt, 640, 660)) << "the counter closed";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TableScreenshotTest, AWonResultAndAnArenaTable) {
+    g_nCurrentServerType = kServerTypeArena;
+    HallDataManager::getInstance()->getArenaState().nStamina = 2;
+    HallDataManager::getInstance()->getArenaState().nScore = 20;
+    auto scene = engine::Scene::create();
+    auto layer = GameTableLayer::create(nullptr);
+    scene->addChild(layer);
+    director().runWithScene(scene);
+    step();
+    layer->setTableUserChairID(0, 7, 1);
+    layer->onSubAddMatchScore(CMD_S_AddMatchScore{3});
+    step(20);
+    const Png arena(shoot("arena"));
+    ASSERT_TRUE(arena.ok());
+    // The stamina board at the top right shows two hearts on its dark plate.
+    const Rgb heart = arena.at(1280 - 100 + 50 - 50, 800 - 22);
+    EXPECT_GT(heart.r, 150);
+    // A won hand's result screen.
+    g_nCurrentServerType = kServerTypeGold;
+    auto result = GameResultScene::createLayer(layer.get());
+    tagGameResult rec{};
+    rec.cbResultFlag[1] = GAME_RESULT_WIN;
+    rec.lGameScore[1] = 360;
+    rec.lRawScore[1] = 400;
+    rec.lGameScore[0] = -180;
+    rec.lGameScore[2] = -180;
+    std::snprintf(rec.szNickName[1], sizeof rec.szNickName[1], "%s", "我");
+    result->setGameEndData(1, 1, rec);
+    layer->addChild(result, 100, GameTableLayer::kTagResultLayer);
+    result->doShowGameResultLayerAction();
+    step(30);
+    const Png won(shoot("won"));
+    ASSERT_TRUE(won.ok());
+    EXPECT_TRUE(result->isReady());
 }
 
 }  // namespace
