@@ -6,11 +6,15 @@
 #include <algorithm>
 #include <set>
 
+#include "Base/SettingsStore.h"
 #include "Engine/Button.h"
+#include "Engine/CheckBox.h"
 #include "Engine/MenuItem.h"
 #include "Game/Table/GameResultScene.h"
 #include "Hall/SingleScene.h"
 #include "Logic/CLandLogic.h"
+#include "Server/CAndroidUserItemSink.h"
+#include "Server/CSingleManager.h"
 #include "TableTestFixture.h"
 
 namespace {
@@ -85,6 +89,55 @@ TEST_F(OfflineHandTest, WholeHandsByTouchInBothRooms) {
     EXPECT_GT(total.swipes, 0);
     EXPECT_GT(total.taps, 0);
     EXPECT_GT(total.passes, 0);
+}
+
+// The room choice's settings panel chooses the robots' level: the check box
+// stores RobotLevel for both rooms, shows what is stored, and a hand against
+// the strong robots plays to its end.
+TEST_F(OfflineHandTest, TheSettingsPanelChoosesTheRobots) {
+    base::SettingsStore& store = base::SettingsStore::Shared();
+    store.Remove(kRobotLevelKey);
+    const auto checkBox = [&]() {
+        director().runWithScene(SingleScene::scene());
+        step(2);
+        return director().runningScene()->findDeep<engine::CheckBox>("chkStrongRobots");
+    };
+    engine::CheckBox* box = checkBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_FALSE(box->isSelected()) << "the specified robots are the default";
+    auto* settings = director().runningScene()->findDeep("SettingPanel");
+    ASSERT_NE(settings, nullptr);
+    settings->setVisible(true);
+    step();
+    tapNode(*box);
+    EXPECT_TRUE(box->isSelected());
+    EXPECT_EQ(store.GetString(kRobotLevelKey), "strong");
+    EXPECT_EQ(ReadRobotLevel(CSingleManager::FIRST_ROOM_NUMBER, 101), ROBOT_LEVEL_STRONG);
+    EXPECT_EQ(ReadRobotLevel(CSingleManager::SECOND_ROOM_NUMBER, 102), ROBOT_LEVEL_STRONG);
+    director().reset();
+    step();
+    box = checkBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->isSelected()) << "a new room choice shows the stored level";
+    director().reset();
+    step();
+    m_sent.clear();
+    playHand(0, 7);
+    if (HasFatalFailure()) return;
+    ASSERT_NE(result(), nullptr);
+    const tagGameResult& end = table()->getEndRecord();
+    EXPECT_EQ(end.lGameScore[0] + end.lGameScore[1] + end.lGameScore[2], 0);
+    director().reset();
+    step();
+    box = checkBox();
+    ASSERT_NE(box, nullptr);
+    director().runningScene()->findDeep("SettingPanel")->setVisible(true);
+    step();
+    tapNode(*box);
+    EXPECT_EQ(store.GetString(kRobotLevelKey), "standard");
+    store.Remove(kRobotLevelKey);
+    director().reset();
+    step();
 }
 
 }  // namespace

@@ -209,7 +209,7 @@ TEST_F(OnlineHandTest, AKilledServerIsShownAndThePlayerLeaves) {
     // The next logon finds no server: the player is told, then goes back.
     ASSERT_TRUE(liveUntil(
         [&] {
-            auto* alert = dynamic_cast<AlertLayer*>(tableScene()->childByTag(kTagAlertLayer));
+            auto* alert = dynamic_cast<AlertLayer*>(table()->childByTag(kTagAlertLayer));
             return alert != nullptr && alert->text() == "无法连接服务器，请稍候再试...";
         },
         10));

@@ -18,6 +18,7 @@
 #include "Global/SoundMgr.h"
 #include "Global/TransitionLayer.h"
 #include "Hall/HallGlobals.h"
+#include "Hall/Lobby/LobbyScene.h"
 #include "Hall/SingleScene.h"
 #include "Network/GameSocket.h"
 #include "Network/RoomPacket.h"
@@ -211,7 +212,10 @@ void GameTableScene::doEnterRoomFailed(const std::string& text) {
 }
 
 void GameTableScene::showCentreText(const std::string& text, const float seconds) {
-    AlertLayer* const alert = AlertLayer::show(this, text, ALERT_MESSAGE_BOX);
+    // Over the table once it stands, so that a message of the entry (the relief) stays.
+    engine::Node* const host =
+        m_pTableLayer != nullptr ? static_cast<engine::Node*>(m_pTableLayer) : this;
+    AlertLayer* const alert = AlertLayer::show(host, text, ALERT_MESSAGE_BOX);
     if (alert == nullptr) return;
     alert->runAction(
         engine::act::sequence({engine::act::delay(seconds), engine::act::removeSelf()}));
@@ -219,6 +223,7 @@ void GameTableScene::showCentreText(const std::string& text, const float seconds
 
 void GameTableScene::doGoBackToLobbyScene(const int nCode) {
     removeChildByTag(kTagAlertLayer);
+    if (m_pTableLayer != nullptr) m_pTableLayer->removeChildByTag(kTagAlertLayer);
     closeSocket();
     unscheduleAll();
     if (Leave()) {
@@ -226,10 +231,13 @@ void GameTableScene::doGoBackToLobbyScene(const int nCode) {
         return;
     }
     engine::Director& director = engine::Director::instance();
-    if (g_bIsOfflineMode || m_pLobby == nullptr)
+    if (g_bIsOfflineMode || m_pLobby == nullptr) {
         director.replaceScene(SingleScene::scene());
-    else
-        director.popScene();
+        return;
+    }
+    // The hall opens the screen the table asked for (2010 the shop, ...).
+    if (auto* const lobby = dynamic_cast<LobbyScene*>(m_pLobby)) lobby->showWindowType(nCode);
+    director.popScene();
 }
 
 void GameTableScene::onSDKQuitAccountEvent(int) {
