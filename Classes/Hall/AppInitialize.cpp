@@ -20,6 +20,8 @@
 #include "Global/OrloData.h"
 #include "Global/SoundMgr.h"
 #include "Hall/HallGlobals.h"
+#include "Hall/Lobby/LobbyScene.h"
+#include "Hall/LoginScene.h"
 #include "Hall/WelcomeScene.h"
 
 namespace {
@@ -179,6 +181,8 @@ bool AppInitialize::InitializeApp() {
     view->setDesignResolution(engine::Director::kDesignSize, engine::ResolutionPolicy::ExactFit);
 
     step("first scene");
+    // Leaving the hall (back, the host's account quit) leads to the login screen.
+    LobbyScene::setLoginSceneFactory([] { return LoginScene::scene(0); });
     engine::Director::instance().runWithScene(WelcomeScene::scene());
     return true;
 }

@@ -26,6 +26,7 @@
 #include "Global/SceneTags.h"
 #include "Global/SoundMgr.h"
 #include "Hall/HallGlobals.h"
+#include "Hall/Lobby/LobbyScene.h"
 #include "Hall/NoticeLayer.h"
 #include "Hall/SingleScene.h"
 
@@ -230,7 +231,6 @@ void LoginScene::openNotice(const bool bAbout) {
 void LoginScene::goToHall(const int nLoginFlag) {
     if (m_bLeaving) return;
     m_bLeaving = true;
-    engine::NodePtr next = Hall() ? Hall()(nLoginFlag) : nullptr;
-    if (!next) next = SingleScene::scene();
+    engine::NodePtr next = Hall() ? Hall()(nLoginFlag) : LobbyScene::scene(nLoginFlag);
     engine::Director::instance().replaceScene(next);
 }
