@@ -20,8 +20,7 @@
 #include "Global/OrloData.h"
 #include "Global/SoundMgr.h"
 #include "Hall/HallGlobals.h"
-#include "Hall/Lobby/LobbyScene.h"
-#include "Hall/LoginScene.h"
+#include "Hall/HallWindow/LobbyHallHost.h"
 #include "Hall/WelcomeScene.h"
 
 namespace {
@@ -165,6 +164,8 @@ bool AppInitialize::InitializeApp() {
 
     step("game constants");
     GameConstantsData::getInstance()->initConstatnsData();
+    // The hall's feature screens open from the lobby.
+    LobbyHallHost::installOpeners();
 
     step("remembered account");
     const base::SettingsStore& settings = base::SettingsStore::Shared();
@@ -181,8 +182,6 @@ bool AppInitialize::InitializeApp() {
     view->setDesignResolution(engine::Director::kDesignSize, engine::ResolutionPolicy::ExactFit);
 
     step("first scene");
-    // Leaving the hall (back, the host's account quit) leads to the login screen.
-    LobbyScene::setLoginSceneFactory([] { return LoginScene::scene(0); });
     engine::Director::instance().runWithScene(WelcomeScene::scene());
     return true;
 }

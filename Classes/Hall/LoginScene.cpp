@@ -26,8 +26,8 @@
 #include "Global/SceneTags.h"
 #include "Global/SoundMgr.h"
 #include "Hall/HallGlobals.h"
-#include "Hall/Lobby/LobbyScene.h"
 #include "Hall/NoticeLayer.h"
+#include "Hall/Lobby/LobbyScene.h"
 #include "Hall/SingleScene.h"
 
 namespace {
@@ -232,5 +232,6 @@ void LoginScene::goToHall(const int nLoginFlag) {
     if (m_bLeaving) return;
     m_bLeaving = true;
     engine::NodePtr next = Hall() ? Hall()(nLoginFlag) : LobbyScene::scene(nLoginFlag);
+    if (!next) next = SingleScene::scene();
     engine::Director::instance().replaceScene(next);
 }

@@ -56,8 +56,8 @@ public:
         kSwitchCount
     };
 
-    // The hall a successful login leads to, given the answer's LoginFlag:
-    // the lobby (LobbyScene::scene) unless a test sets another.
+    // The hall a successful login leads to, given the answer's LoginFlag: the
+    // lobby unless a test sets its own.
     using HallFactory = std::function<engine::NodePtr(int nLoginFlag)>;
     static void setHallFactory(HallFactory factory);
 

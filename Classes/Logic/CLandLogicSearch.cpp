@@ -138,22 +138,35 @@ bool CLandLogic::AcceptByVerdict(const void* pContext, tagOutCardResult& candida
     return true;
 }
 
+bool CLandLogic::GetTablePlay(const tagOutCardResult& sent, tagOutCardResult& play) const {
+    if (sent.cbCardCount == 0 || sent.cbCardCount > MAX_CARD_COUNT) return false;
+    if (sent.cbCardType == TYPE_INVALID || sent.cbCardType >= TYPE_COUNT) return false;
+    BYTE cbHeld[MAX_CARD_COUNT];
+    GetOriginalCard(sent.cbResultCard, sent.cbCardCount, cbHeld);
+    tagOutCardResult reading;
+    if (!IsCardType(cbHeld, sent.cbCardCount, sent.cbCardType, &reading) ||
+        reading.cbCardCount != sent.cbCardCount)
+        return false;
+    reading.cbCardType = sent.cbCardType;
+    if (CountLaziCard(cbHeld, sent.cbCardCount) == sent.cbCardCount) {
+        // No natural card: nothing for a wild card to stand for but itself.
+        play = reading;
+        return true;
+    }
+    if (!IsCardTypeByData(sent.cbResultCard, sent.cbCardCount, sent.cbCardType)) return false;
+    play = sent;
+    return true;
+}
+
 bool CLandLogic::IsTablePlay(const tagOutCardResult& play, const BYTE cbTurnCards[],
                              const BYTE cbTurnCount, const BYTE cbTurnType) const {
-    if (play.cbCardCount == 0 || play.cbCardCount > MAX_CARD_COUNT) return false;
-    if (play.cbCardType == TYPE_INVALID || play.cbCardType >= TYPE_COUNT) return false;
-    // The table reads the cards as held for the claimed type and compares that reading.
-    BYTE cbHeld[MAX_CARD_COUNT];
-    GetOriginalCard(play.cbResultCard, play.cbCardCount, cbHeld);
-    tagOutCardResult reading;
-    if (!IsCardType(cbHeld, play.cbCardCount, play.cbCardType, &reading) ||
-        reading.cbCardCount != play.cbCardCount)
+    tagOutCardResult table;
+    if (!GetTablePlay(play, table) || table.cbCardCount != play.cbCardCount ||
+        std::memcmp(table.cbResultCard, play.cbResultCard, play.cbCardCount) != 0)
         return false;
     if (cbTurnCount == 0 || cbTurnType == TYPE_INVALID) return true;
     return CompareCard(cbTurnCards, cbTurnCount, cbTurnType, play.cbResultCard, play.cbCardCount,
-                       play.cbCardType) &&
-           CompareCard(cbTurnCards, cbTurnCount, cbTurnType, reading.cbResultCard,
-                       reading.cbCardCount, play.cbCardType);
+                       play.cbCardType);
 }
 
 // ---- SearchOutCard --------------------------------------------------------------------

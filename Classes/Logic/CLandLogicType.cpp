@@ -204,8 +204,8 @@ bool CLandLogic::IsCardTypeByData(const BYTE cbCards[], const BYTE cbCount,
         case TYPE_THREE_TAKE_ONE:
             return n == 4 && AllSameValue(cbCards, 3);
         case TYPE_THREE_TAKE_TWO:
-            return n == 5 && AllSameValue(cbCards, 3) && AllSameValue(cbCards + 3, 2) &&
-                   ValueOf(cbCards[3]) != ValueOf(cbCards[0]);
+            // The pair may be the rank of the three: a four's last card with a wild card.
+            return n == 5 && AllSameValue(cbCards, 3) && AllSameValue(cbCards + 3, 2);
         case TYPE_FOUR_TAKE_SINGLES:
             return n == 6 && AllSameValue(cbCards, 4) &&
                    ValueOf(cbCards[4]) != ValueOf(cbCards[0]) &&
