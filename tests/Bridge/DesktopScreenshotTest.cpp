@@ -33,20 +33,9 @@
 #include "Global/QuestionScene.h"
 #include "Global/SceneTags.h"
 #include "Global/SoundMgr.h"
+#include "Support/Pixels.h"
 
 namespace {
-
-SDL_Color PixelAt(const std::string& path, const int x, const int y) {
-    SDL_Surface* const raw = IMG_Load(path.c_str());
-    SDL_Color c{0, 0, 0, 0};
-    if (raw == nullptr) return c;
-    SDL_Surface* const rgba = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(raw);
-    const auto* p = static_cast<const uint8_t*>(rgba->pixels) + y * rgba->pitch + 4 * x;
-    c = {p[0], p[1], p[2], p[3]};
-    SDL_FreeSurface(rgba);
-    return c;
-}
 
 TEST(DesktopScreenshotTest, ConfirmationAndPaymentQuestion) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
