@@ -190,7 +190,7 @@ void HallDataManager::applySignIn(const SignInAnswer& signIn) {
     if (signIn.nSignCount > 0) m_sign.nSignCount = signIn.nSignCount;
     m_sign.bSignedToday = true;
     if (signIn.nGold > 0) {
-        m_treasure.lGold += signIn.nGold;
+        m_treasure.lGold = SaturatingAdd(m_treasure.lGold, signIn.nGold);
         rewriteGoldText();
     }
     if (signIn.nPropID > 0 && signIn.nPropCount > 0) addOneProp(signIn.nPropID, signIn.nPropCount);

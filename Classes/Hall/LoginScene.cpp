@@ -27,6 +27,7 @@
 #include "Global/SoundMgr.h"
 #include "Hall/HallGlobals.h"
 #include "Hall/NoticeLayer.h"
+#include "Hall/Lobby/LobbyScene.h"
 #include "Hall/SingleScene.h"
 
 namespace {
@@ -230,7 +231,7 @@ void LoginScene::openNotice(const bool bAbout) {
 void LoginScene::goToHall(const int nLoginFlag) {
     if (m_bLeaving) return;
     m_bLeaving = true;
-    engine::NodePtr next = Hall() ? Hall()(nLoginFlag) : nullptr;
+    engine::NodePtr next = Hall() ? Hall()(nLoginFlag) : LobbyScene::scene(nLoginFlag);
     if (!next) next = SingleScene::scene();
     engine::Director::instance().replaceScene(next);
 }

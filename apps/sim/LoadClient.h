@@ -1,25 +1,45 @@
 #pragma once
-// The load client: many scrambled connections to a room server from one thread, each with
-// its own scrambler state, each playing hands with trustee. Reports keep-alive round trips.
-// It ends at its time limit, or as soon as every connection is broken.
+// The load client: many players on scrambled connections to room servers from one thread, each
+// with its own scrambler state and identity, each playing whole hands with trustee at the
+// servers' shared tables, every hand checked. Reports keep-alive round trips. A player whose
+// connection breaks may come back (to the next server of the list, as a player whose server
+// went away would), losing only the hand in play. It ends at its time limit, or as soon as
+// every connection is broken for good.
 
 #include <cstdint>
 #include <map>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "SimTableClient.h"
+
+struct LoadServer {
+    std::string strHost = "127.0.0.1";
+    int nPort = 0;
+};
 
 struct LoadOptions {
     std::string strHost = "127.0.0.1";
     int nPort = 0;
+    std::vector<LoadServer> more;  // further servers: players are spread over all of them
     int nClients = 100;
     int nSeconds = 10;
-    int nProbeMs = 1000;  // each connection's keep-alive probe period
+    int nProbeMs = 1000;                    // each connection's keep-alive probe period
+    uint32_t dwFirstUser = 100000;          // the players' claimed ids, from here up
+    bool bReconnect = false;                // a broken connection comes back, to the next server
+    SimPolicy policy = SimPolicy::Trustee;  // who plays each chair
 };
 
 struct LoadResult {
     int nConnected = 0;
     int nBroken = 0;
+    uint64_t qwReconnects = 0;  // connections made again after a break
+    // Hands by the number of load players who saw them end: the players of one table all
+    // get the same end record, so one seen by more than three means a player in two places.
+    uint64_t qwHandsSeenBy[4] = {};  // [1], [2], [3]
+    uint64_t qwHandsSeenByMore = 0;
+    uint64_t qwHandsLost = 0;           // hands in play when a connection broke
     bool bAllBroken = false;            // ended early: no connection was left
     std::map<std::string, int> breaks;  // why connections broke, and how many each
     uint64_t qwProbes = 0;

@@ -40,6 +40,7 @@
 #include "Hall/Lobby/LobbyLayer.h"
 #include "Hall/Lobby/LobbyScene.h"
 #include "Hall/Lobby/LobbyWindows.h"
+#include "Hall/Web/HttpReq.h"
 #include "Hall/Web/WebAnswer.h"
 #include "Network/GameSocket.h"
 #include "Support/TestWebService.h"
@@ -205,13 +206,12 @@ protected:
     bool pumpCalls(const std::string& action, const size_t count) {
         return pump([&] { return service.Calls(action).size() >= count; }) && settle();
     }
-    // Lets every answer of the requests made so far arrive.
+    // Lets every answer of the requests made so far arrive and be handled
+    // (those the service holds excepted), and the requests those answers make.
     bool settle() {
-        for (int i = 0; i < 50; ++i) {
-            step(1, 0.001f);
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return true;
+        const bool done = pump([&] { return HttpReq::Client().inFlight() <= service.HeldNow(); });
+        step(2, 0);
+        return done && pump([&] { return HttpReq::Client().inFlight() <= service.HeldNow(); });
     }
 
     // Runs the hall and waits until its first requests are answered.
