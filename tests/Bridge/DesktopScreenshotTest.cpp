@@ -33,7 +33,7 @@
 #include "Global/QuestionScene.h"
 #include "Global/SceneTags.h"
 #include "Global/SoundMgr.h"
-#include "Support/Pixels.h"
+#include "Support/PngImage.h"
 
 namespace {
 
@@ -85,10 +85,12 @@ TEST(DesktopScreenshotTest, ConfirmationAndPaymentQuestion) {
     ASSERT_TRUE(sink.lastScreenshotOk());
     EXPECT_EQ(dialog->payTag(), ConfirmBuyScene::TAG_SMS);
     // The dialog's cream panel fills the middle; the lobby shows dimmed at the edge.
-    const SDL_Color panel = PixelAt(confirm, 300, 330);
+    const testsupport::Png shot(confirm);
+    ASSERT_TRUE(shot.ok());
+    const testsupport::Rgb panel = shot.at(300, 799 - 330);
     EXPECT_GT(panel.r, 200);
     EXPECT_GT(panel.g, 200);
-    const SDL_Color edge = PixelAt(confirm, 20, 20);
+    const testsupport::Rgb edge = shot.at(20, 799 - 20);
     EXPECT_LT(edge.r, 40);
     EXPECT_GT(edge.b, edge.r);
 

@@ -31,7 +31,7 @@
 #include "Hall/Lottery/LotteryScene.h"
 #include "Hall/Mail/MailItemLayer.h"
 #include "Hall/Mail/MailScene.h"
-#include "Support/Pixels.h"
+#include "Support/PngImage.h"
 
 namespace {
 
@@ -102,10 +102,12 @@ TEST_F(FeatureScreensTest, EveryScreen) {
     ASSERT_TRUE(Until([&] { return mail->isReady(); }));
     const std::string mailShot = Shot("mail");
     // The dialog's cream body fills the middle; the hall shows dimmed at the edge.
-    const SDL_Color body = PixelAt(mailShot, 120, 400);
+    const testsupport::Png shot(mailShot);
+    ASSERT_TRUE(shot.ok());
+    const testsupport::Rgb body = shot.at(120, 399);
     EXPECT_GT(body.r, 200);
     EXPECT_GT(body.g, 190);
-    const SDL_Color edge = PixelAt(mailShot, 20, 20);
+    const testsupport::Rgb edge = shot.at(20, 779);
     EXPECT_LT(edge.g, 80);
     Close(mail);
 
