@@ -158,7 +158,9 @@ bool CGameServiceFrame::OnSocketMainUser(const uint16_t wSubCmdID, const void* c
         case SUB_GR_USER_LOOKON_REQ: {
             CMD_GR_UserSitReq request{};
             if (!room::ReadSitRequest(pData, wDataSize, request)) return false;
-            if (request.wTableID != INVALID_TABLE && request.wTableID >= wTableCount) return false;
+            if (request.wTableID != INVALID_TABLE &&
+                (wTableCount == 0 || request.wTableID != m_wTableNumber))
+                return false;
             if (request.wChairID != INVALID_CHAIR && request.wChairID >= wChairCount) return false;
             if (wSubCmdID == SUB_GR_USER_SIT_REQ && wChairCount == kBigTableChairs &&
                 pUser->GetTableID() != INVALID_TABLE) {

@@ -334,12 +334,16 @@ void CRoomServer::Publish() {
 
 void CRoomServer::OnTick() {
     const uint64_t qwNow = NowMs();
-    // The sessions' keep-alives and idleness; a session may close meanwhile: walk a copy.
-    std::vector<std::shared_ptr<CRoomSession>> sessions;
-    sessions.reserve(m_Sessions.size());
-    for (auto& [id, session] : m_Sessions) sessions.push_back(session);
-    const auto now = SteadyClock::now();
-    for (const auto& session : sessions) session->Tick(now);
+    // The sessions' keep-alives and idleness, ten times a second; a session may close
+    // meanwhile: walk a copy.
+    if (qwNow - std::min(qwNow, m_qwLastSessionTickMs) >= 100) {
+        m_qwLastSessionTickMs = qwNow;
+        m_SessionWalk.clear();
+        for (auto& [id, session] : m_Sessions) m_SessionWalk.push_back(session);
+        const auto now = SteadyClock::now();
+        for (const auto& session : m_SessionWalk) session->Tick(now);
+        m_SessionWalk.clear();
+    }
     // The tables are updated in slices, each its own handler, so that reads and writes of
     // connections are served between them instead of waiting for all tables.
     if (!m_bRoundPending) {

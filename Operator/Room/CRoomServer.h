@@ -116,6 +116,8 @@ private:
     std::atomic<int> m_nPlayers{0};
     std::atomic<int> m_nTables{0};
     uint64_t m_qwStartMs = 0;
+    uint64_t m_qwLastSessionTickMs = 0;
+    std::vector<std::shared_ptr<CRoomSession>> m_SessionWalk;
     bool m_bRoundPending = false;
     bool m_bStopping = false;
     std::string m_strTranscriptStamp;

@@ -14,8 +14,9 @@ constexpr uint32_t kBindMask = 0xFFFF;
 }  // namespace
 
 CRoomService::CRoomService(tagGameServiceAttrib* const pAttrib, tagGameServiceOption* const pOption,
-                           const bool bShared, const uint32_t dwRobotWaitMs)
-    : m_bShared(bShared), m_dwRobotWaitMs(dwRobotWaitMs) {
+                           const bool bShared, const uint32_t dwRobotWaitMs,
+                           const uint16_t wTableNumber)
+    : m_bShared(bShared), m_wTableNumber(wTableNumber), m_dwRobotWaitMs(dwRobotWaitMs) {
     m_pFrame = new (std::nothrow) CGameServiceFrame();
     m_pManager = new (std::nothrow) CGameServiceManager();
     if (m_pFrame == nullptr || m_pManager == nullptr || pAttrib == nullptr || pOption == nullptr)
@@ -25,6 +26,7 @@ CRoomService::CRoomService(tagGameServiceAttrib* const pAttrib, tagGameServiceOp
     m_pFrameInterface = m_pFrame;
     m_pFrame->SetServiceParameter(pAttrib, pOption, m_pManager);
     m_pFrame->SetSharedSeats(bShared);
+    m_pFrame->SetTableNumber(wTableNumber);
     m_bStarted = m_pFrame->OnStart(static_cast<ISingleManager*>(this));
 }
 

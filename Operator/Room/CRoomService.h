@@ -34,12 +34,13 @@ public:
     // bShared: a shared table (seats by the rules above); otherwise the player's automatic
     // seat forms the table with the two robots at once, as offline.
     CRoomService(tagGameServiceAttrib* pAttrib, tagGameServiceOption* pOption, bool bShared = false,
-                 uint32_t dwRobotWaitMs = 8000);
+                 uint32_t dwRobotWaitMs = 8000, uint16_t wTableNumber = 0);
     ~CRoomService();
     CRoomService(const CRoomService&) = delete;
     CRoomService& operator=(const CRoomService&) = delete;
 
     bool IsStarted() const { return m_bStarted; }
+    uint16_t GetTableNumber() const { return m_wTableNumber; }
 
     // A free slot for a new connection: its socket id, or kNoSlot when the table has as many
     // players as chairs (held players count: their chairs wait for them, so a held player
@@ -118,6 +119,7 @@ private:
     CRobotNameTable m_Names;  // names of this table's robots
     Slot m_Slots[kPlayerSlots];
     bool m_bShared = false;
+    uint16_t m_wTableNumber = 0;
     uint32_t m_dwRobotWaitMs = 0;
     uint16_t m_wRobotSeats = 0;     // chairs the robots keep (shared tables)
     uint64_t m_qwEmptySinceMs = 0;  // since when a chair has waited for a player (0: none)

@@ -98,6 +98,8 @@ private:
     std::map<Identity, Presence> m_Presence;
     std::map<uint64_t, Identity> m_Connections;  // connected players with a known identity
     uint64_t m_qwAnonymous = 0;
+    uint16_t m_wLastNumber = 0;  // the number of the table made last
+    uint64_t m_qwLastExpiryMs = 0;
     uint64_t m_qwReconnects = 0;
     uint64_t m_qwHoldsDropped = 0;
     uint64_t m_qwTablesMade = 0;

@@ -7,11 +7,14 @@
 #include <cstring>
 #include <deque>
 #include <memory>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "Network/CPacketScrambler.h"
 #include "Network/PacketHead.h"
 #include "Network/RoomCommands.h"
+#include "Server/CMD_Game.h"
 
 namespace {
 
@@ -26,14 +29,18 @@ uint64_t NowUs() {
 class LoadConnection : public std::enable_shared_from_this<LoadConnection> {
 public:
     LoadConnection(asio::io_context& io, const uint32_t dwUserID, std::vector<double>& samples,
-                   const std::vector<asio::ip::tcp::endpoint>& servers, const bool bReconnect)
+                   std::unordered_map<std::string, uint32_t>& ends,
+                   const std::vector<asio::ip::tcp::endpoint>& servers, const bool bReconnect,
+                   const SimPolicy policy)
         : m_Io(io),
+          m_Ends(ends),
           m_Socket(io),
           m_Retry(io),
           m_dwUserID(dwUserID),
           m_Samples(samples),
           m_Servers(servers),
-          m_bReconnect(bReconnect) {}
+          m_bReconnect(bReconnect),
+          m_Policy(policy) {}
 
     void Start(const size_t dwServer) {
         m_dwServer = dwServer % m_Servers.size();
@@ -42,7 +49,7 @@ public:
         m_WriteQueue.clear();
         m_qwProbeSentUs = 0;
         m_pClient = std::make_unique<SimTableClient>(
-            SimPolicy::Trustee,
+            m_Policy,
             [this](uint16_t m, uint16_t s, const void* d, uint16_t n) { return Send(m, s, d, n); });
         m_Socket = asio::ip::tcp::socket(m_Io);
         auto self = shared_from_this();
@@ -205,6 +212,9 @@ private:
                 Send(MAIN_KEEP_ALIVE, SUB_KEEP_ALIVE, nullptr, 0);
             }
         } else {
+            if (wMain == MAIN_GAME && wSub == SUB_S_GAME_END && wPlain > PACKET_HEAD_SIZE)
+                ++m_Ends[std::string(reinterpret_cast<const char*>(m_cbBuffer) + PACKET_HEAD_SIZE,
+                                     wPlain - PACKET_HEAD_SIZE)];
             m_pClient->OnMessage(
                 wMain, wSub, wPlain > PACKET_HEAD_SIZE ? m_cbBuffer + PACKET_HEAD_SIZE : nullptr,
                 static_cast<uint16_t>(wPlain - PACKET_HEAD_SIZE));
@@ -214,12 +224,14 @@ private:
     }
 
     asio::io_context& m_Io;
+    std::unordered_map<std::string, uint32_t>& m_Ends;  // hand end records, and who saw each
     asio::ip::tcp::socket m_Socket;
     asio::steady_timer m_Retry;
     uint32_t m_dwUserID;
     std::vector<double>& m_Samples;
     const std::vector<asio::ip::tcp::endpoint>& m_Servers;
     bool m_bReconnect;
+    SimPolicy m_Policy;
     size_t m_dwServer = 0;
     uint64_t m_qwRound = 0;  // handlers of an earlier connection see a newer round and stop
     std::unique_ptr<SimTableClient> m_pClient;
@@ -263,6 +275,7 @@ LoadResult RunLoad(const LoadOptions& options) {
     }
 
     std::vector<double> samples;
+    std::unordered_map<std::string, uint32_t> ends;
     std::vector<std::shared_ptr<LoadConnection>> connections;
     const auto start = Clock::now();
     auto nowMs = [&] {
@@ -270,9 +283,9 @@ LoadResult RunLoad(const LoadOptions& options) {
             std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
     };
     for (int i = 0; i < options.nClients; ++i) {
-        auto connection =
-            std::make_shared<LoadConnection>(io, options.dwFirstUser + static_cast<uint32_t>(i),
-                                             samples, servers, options.bReconnect);
+        auto connection = std::make_shared<LoadConnection>(
+            io, options.dwFirstUser + static_cast<uint32_t>(i), samples, ends, servers,
+            options.bReconnect, options.policy);
         // Probes spread over the period, so they do not all leave at once.
         connection->SetFirstProbe(1000 + static_cast<uint64_t>(i) *
                                              static_cast<uint64_t>(options.nProbeMs) /
@@ -320,6 +333,13 @@ LoadResult RunLoad(const LoadOptions& options) {
         result.qwReconnects += connection->Reconnects();
         result.qwHandsLost += connection->HandsLost();
         result.stats.Add(connection->Stats());
+    }
+    for (const auto& [end, seen] : ends) {
+        if (seen <= 3) {
+            ++result.qwHandsSeenBy[seen];
+        } else {
+            ++result.qwHandsSeenByMore;
+        }
     }
     std::sort(samples.begin(), samples.end());
     result.fP50Ms = Percentile(samples, 0.50);

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "SimTableClient.h"
@@ -24,15 +25,20 @@ struct LoadOptions {
     std::vector<LoadServer> more;  // further servers: players are spread over all of them
     int nClients = 100;
     int nSeconds = 10;
-    int nProbeMs = 1000;            // each connection's keep-alive probe period
-    uint32_t dwFirstUser = 100000;  // the players' claimed ids, from here up
-    bool bReconnect = false;        // a broken connection comes back, to the next server
+    int nProbeMs = 1000;                    // each connection's keep-alive probe period
+    uint32_t dwFirstUser = 100000;          // the players' claimed ids, from here up
+    bool bReconnect = false;                // a broken connection comes back, to the next server
+    SimPolicy policy = SimPolicy::Trustee;  // who plays each chair
 };
 
 struct LoadResult {
     int nConnected = 0;
     int nBroken = 0;
-    uint64_t qwReconnects = 0;          // connections made again after a break
+    uint64_t qwReconnects = 0;  // connections made again after a break
+    // Hands by the number of load players who saw them end: the players of one table all
+    // get the same end record, so one seen by more than three means a player in two places.
+    uint64_t qwHandsSeenBy[4] = {};  // [1], [2], [3]
+    uint64_t qwHandsSeenByMore = 0;
     uint64_t qwHandsLost = 0;           // hands in play when a connection broke
     bool bAllBroken = false;            // ended early: no connection was left
     std::map<std::string, int> breaks;  // why connections broke, and how many each

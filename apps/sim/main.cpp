@@ -470,6 +470,7 @@ int main(int argc, char** argv) {
         load.nProbeMs = o.nProbeMs;
         load.dwFirstUser = o.dwFirstUser;
         load.bReconnect = o.bReconnect;
+        load.policy = o.policy;
         for (size_t at = 0; at < o.strMoreServers.size();) {
             const size_t comma = std::min(o.strMoreServers.find(',', at), o.strMoreServers.size());
             const std::string item = o.strMoreServers.substr(at, comma - at);
@@ -485,12 +486,15 @@ int main(int argc, char** argv) {
                               ? "{\"clients\":%d,\"connected\":%d,\"broken\":%d,\"hands\":%llu,"
                                 "\"broken_hands\":%llu,\"probes\":%llu,\"server_keepalives\":%llu,"
                                 "\"rtt_p50_ms\":%.3f,\"rtt_p90_ms\":%.3f,\"rtt_p99_ms\":%.3f,"
-                                "\"rtt_max_ms\":%.3f,\"reconnects\":%llu,\"hands_lost\":%llu}\n"
+                                "\"rtt_max_ms\":%.3f,\"reconnects\":%llu,\"hands_lost\":%llu,"
                               : "load: %d clients, %d connected, %d broken, %llu hands (%llu "
                                 "broken), %llu probes, %llu server keep-alives answered\n"
                                 "keep-alive round trip: p50 %.3f ms, p90 %.3f ms, p99 %.3f ms, "
                                 "max %.3f ms\n"
                                 "reconnections: %llu (%llu hands lost with their connections)\n";
+        const char* seen =
+            o.bJson ? "\"seen3\":%llu,\"seen2\":%llu,\"seen1\":%llu,\"seen_more\":%llu}\n"
+                    : "hands seen by 3 players: %llu, by 2: %llu, by 1: %llu\n";
         std::printf(fmt, o.nClients, r.nConnected, r.nBroken,
                     static_cast<unsigned long long>(r.stats.qwHands),
                     static_cast<unsigned long long>(r.stats.qwBroken),
@@ -498,6 +502,15 @@ int main(int argc, char** argv) {
                     static_cast<unsigned long long>(r.qwServerKeepAlives), r.fP50Ms, r.fP90Ms,
                     r.fP99Ms, r.fMaxMs, static_cast<unsigned long long>(r.qwReconnects),
                     static_cast<unsigned long long>(r.qwHandsLost));
+        std::printf(seen, static_cast<unsigned long long>(r.qwHandsSeenBy[3]),
+                    static_cast<unsigned long long>(r.qwHandsSeenBy[2]),
+                    static_cast<unsigned long long>(r.qwHandsSeenBy[1]),
+                    static_cast<unsigned long long>(r.qwHandsSeenByMore));
+        if (r.qwHandsSeenByMore != 0)
+            std::fprintf(stderr,
+                         "zevad-sim: %llu hands were seen ending by more than three players: a "
+                         "player was in two places\n",
+                         static_cast<unsigned long long>(r.qwHandsSeenByMore));
         ReportFaults(r.stats);
         for (const auto& [why, count] : r.breaks) {
             std::fprintf(stderr, "zevad-sim: %d connection%s broke: %s\n", count,
@@ -505,7 +518,10 @@ int main(int argc, char** argv) {
         }
         if (r.bAllBroken)
             std::fprintf(stderr, "zevad-sim: every connection broke; the load ended early\n");
-        nExit = (r.stats.qwBroken != 0 || r.nBroken != 0 || r.nConnected == 0) ? kExitFault : 0;
+        nExit = (r.stats.qwBroken != 0 || r.nBroken != 0 || r.nConnected == 0 ||
+                 r.qwHandsSeenByMore != 0)
+                    ? kExitFault
+                    : 0;
     } else {
         const RunResult run = o.strServer.empty()
                                   ? RunOffline(o, transcript, onHand, onNarrate)

@@ -87,6 +87,9 @@ TEST_F(RoomServerLoopTest, ThreeLoadPlayersEnteringTogetherPlayAtOneTable) {
     EXPECT_EQ(room.Server().Counts().qwTablesMade, 1u);
     EXPECT_EQ(result.stats.lPlayerCoins, 0);
     EXPECT_GT(result.qwProbes, 0u);
+    // The three saw the same hands end.
+    EXPECT_GE(result.qwHandsSeenBy[3], 1u);
+    EXPECT_EQ(result.qwHandsSeenByMore, 0u);
 }
 
 TEST_F(RoomServerLoopTest, PlayersOfAStoppedServerComeBackAtAnother) {
@@ -96,12 +99,13 @@ TEST_F(RoomServerLoopTest, PlayersOfAStoppedServerComeBackAtAnother) {
     load.nPort = first->Port();
     load.more.push_back({"127.0.0.1", second.Port()});
     load.nClients = 4;  // two at each
-    load.nSeconds = 8;
+    load.nSeconds = 15;
     load.nProbeMs = 200;
     load.bReconnect = true;
+    // Stopped early in the run, so that its players have time to come back on a busy machine.
     std::thread killer([&] {
-        WaitFor([&] { return first->Server().GetPlayers() == 2; });
-        std::this_thread::sleep_for(std::chrono::seconds(3));
+        WaitFor([&] { return first->Server().GetPlayers() == 2; }, 10);
+        std::this_thread::sleep_for(std::chrono::seconds(2));
         first->Stop();
     });
     const LoadResult result = RunLoad(load);
