@@ -20,6 +20,7 @@
 #include "Global/OrloData.h"
 #include "Global/SoundMgr.h"
 #include "Hall/HallGlobals.h"
+#include "Hall/HallWindow/LobbyHallHost.h"
 #include "Hall/WelcomeScene.h"
 
 namespace {
@@ -163,6 +164,8 @@ bool AppInitialize::InitializeApp() {
 
     step("game constants");
     GameConstantsData::getInstance()->initConstatnsData();
+    // The hall's feature screens open from the lobby.
+    LobbyHallHost::installOpeners();
 
     step("remembered account");
     const base::SettingsStore& settings = base::SettingsStore::Shared();

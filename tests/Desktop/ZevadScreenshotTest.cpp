@@ -11,7 +11,7 @@
 #include <sstream>
 #include <string>
 
-#include "Support/PngPixels.h"
+#include "Support/PngImage.h"
 
 namespace {
 
@@ -25,6 +25,10 @@ constexpr int kFirstX = 5;
 constexpr int kCardWidth = 197;
 constexpr int kCardHeight = 268;
 constexpr int kRaise = 20;
+
+using testsupport::Distance;
+using testsupport::Png;
+using testsupport::Rgb;
 
 int RunZevad(const std::string& arguments) {
     const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen " +
@@ -158,8 +162,8 @@ TEST(ZevadScreenshot, CommandLine) {
           Case{"--offline", 2}, Case{"--offline mixed", 2}, Case{"--server 1.2.3.4", 2},
           Case{"--server host:80", 2}, Case{"--server 1.2.3.4:0", 2},
           Case{"--server 300.1.1.1:80", 2}, Case{"--user 0", 2}, Case{"--touch-frame x", 2},
-          Case{"--web ftp://x/", 2}, Case{"--web", 2},
-          Case{"--screenshot /nonexistent-dir/x.png", 1}})
+          Case{"--window-shot 0", 2}, Case{"--window-shot 5", 2}, Case{"--web ftp://x/", 2},
+          Case{"--web", 2}, Case{"--screenshot /nonexistent-dir/x.png", 1}})
         EXPECT_EQ(RunZevad(c.arguments), c.status) << c.arguments;
 }
 

@@ -15,9 +15,12 @@
 #include "Engine/TextMetrics.h"
 #include "Hall/Shop/ShopScene.h"
 #include "LobbyFixture.h"
-#include "Support/PngPixels.h"
+#include "Support/PngImage.h"
 
 namespace {
+
+using testsupport::Distance;
+using testsupport::Png;
 
 class LobbyScreenshotTest : public LobbyTest {
 protected:

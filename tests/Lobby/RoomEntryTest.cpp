@@ -6,6 +6,7 @@
 
 #include "Engine/Button.h"
 #include "Engine/Label.h"
+#include "Global/AlertLayer.h"
 #include "Global/ConfirmBuyScene.h"
 #include "Global/QuestionScene.h"
 #include "Hall/Lobby/WaitingCover.h"
@@ -45,9 +46,10 @@ protected:
         if (scene == nullptr || scene->tag() != kTagGameTableScene) return nullptr;
         return dynamic_cast<GameTableScene*>(scene->childByTag(kTagGameTableScene));
     }
+    // The table scene's message box (its alert layer).
     std::string tableMessage(GameTableScene& scene) const {
-        auto* const label = dynamic_cast<engine::Label*>(scene.childByName("sceneAlert"));
-        return label != nullptr ? label->text() : std::string();
+        auto* const alert = dynamic_cast<AlertLayer*>(scene.childByTag(kTagAlertLayer));
+        return alert != nullptr ? alert->text() : std::string();
     }
 };
 

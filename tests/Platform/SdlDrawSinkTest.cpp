@@ -20,7 +20,6 @@
 #include "Engine/Sprite.h"
 #include "Engine/Text.h"
 #include "Engine/TextureCache.h"
-#include "Support/PngPixels.h"
 
 namespace {
 
@@ -29,12 +28,38 @@ using namespace engine;
 const std::string kArt = std::string(ZEVAD_BINARY_DIR) + "/res-gen/";
 constexpr Color3 kFelt{20, 110, 60};
 
+struct Rgb {
+    int r = 0, g = 0, b = 0;
+};
+
 bool Near(const Rgb a, const Rgb b, const int tolerance = 14) {
     return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
            std::abs(a.b - b.b) <= tolerance;
 }
 
-using Shot = Png;
+class Shot {
+public:
+    explicit Shot(const std::string& path) {
+        if (SDL_Surface* const loaded = IMG_Load(path.c_str())) {
+            m_surface = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
+            SDL_FreeSurface(loaded);
+        }
+    }
+    ~Shot() { SDL_FreeSurface(m_surface); }
+    Shot(const Shot&) = delete;
+    Shot& operator=(const Shot&) = delete;
+    bool ok() const { return m_surface != nullptr; }
+    Rgb at(const int x, const int yUp) const {
+        const int y = m_surface->h - 1 - yUp;
+        const Uint32 p = reinterpret_cast<const Uint32*>(
+            static_cast<const Uint8*>(m_surface->pixels) + y * m_surface->pitch)[x];
+        return Rgb{static_cast<int>((p >> 16) & 0xFF), static_cast<int>((p >> 8) & 0xFF),
+                   static_cast<int>(p & 0xFF)};
+    }
+
+private:
+    SDL_Surface* m_surface = nullptr;
+};
 
 // An encoded PNG of one colour, made with SDL_image.
 std::vector<uint8_t> SolidPng(const int size, const Uint8 r, const Uint8 g, const Uint8 b) {

@@ -1,8 +1,7 @@
 #pragma once
-// The built zevad-room-server as a child process for tests: started on
-// 127.0.0.1 with --port 0 (the port is read from its first line), its
-// temporary files in a folder of the test's own, its log in a file there;
-// stopped (or killed) by the test, at the latest when the object goes.
+// The built zevad-room-server as a child process of a test: started on
+// 127.0.0.1 with --port 0, its port read from its first line, stopped (or
+// killed) by the test.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -24,6 +23,12 @@
 
 extern char** environ;
 
+namespace testsupport {
+
+using Steady = std::chrono::steady_clock;
+
+// The built zevad-room-server, started with --port 0; stopped (or killed) by the test. Its
+// temporary files go to a folder of the test's own, its log to a file there.
 class RoomServerProcess {
 public:
     RoomServerProcess() {
@@ -89,10 +94,10 @@ public:
     // Waits for the server to end by itself; its wait status, or -1 after the seconds.
     int Wait(const int seconds) {
         if (m_pid <= 0) return -1;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        const auto deadline = Steady::now() + std::chrono::seconds(seconds);
         int status = 0;
         while (::waitpid(m_pid, &status, WNOHANG) == 0) {
-            if (std::chrono::steady_clock::now() > deadline) return -1;
+            if (Steady::now() > deadline) return -1;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         m_pid = -1;
@@ -111,9 +116,9 @@ public:
 
 private:
     bool ReadPort() {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        const auto deadline = Steady::now() + std::chrono::seconds(20);
         char c = 0;
-        while (std::chrono::steady_clock::now() < deadline) {
+        while (Steady::now() < deadline) {
             pollfd p{m_out, POLLIN, 0};
             if (::poll(&p, 1, 200) != 1) continue;
             if (::read(m_out, &c, 1) != 1) return false;
@@ -132,3 +137,7 @@ private:
     int m_port = 0;
     std::string m_line;
 };
+
+}  // namespace testsupport
+
+using testsupport::RoomServerProcess;

@@ -1,6 +1,6 @@
 #pragma once
-// Reading screenshots back in tests: a PNG loaded with SDL_image, its pixels
-// addressed with the origin at the bottom left (as the design space has it).
+// A PNG read back for pixel checks: SDL_image decodes it; pixels are
+// addressed with the origin at the bottom left, as the design space is.
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -8,11 +8,12 @@
 #include <cstdlib>
 #include <string>
 
+namespace testsupport {
+
 struct Rgb {
     int r = 0, g = 0, b = 0;
 };
 
-// The sum of the three channels' differences.
 inline int Distance(const Rgb a, const Rgb b) {
     return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
 }
@@ -42,3 +43,5 @@ public:
 private:
     SDL_Surface* m_surface = nullptr;
 };
+
+}  // namespace testsupport
