@@ -13,6 +13,7 @@
 #include "Base/SettingsStore.h"
 #include "Room/CRoomReporter.h"
 #include "Room/CRoomSession.h"
+#include "Server/CAndroidUserItemSink.h"
 #include "Server/CGameServiceFrame.h"
 #include "Server/CGameServiceManager.h"
 
@@ -142,6 +143,10 @@ CRoomServer::CRoomServer(const tagRoomServerOptions& o)
     m_Option.wServiceType = 1;
     m_Option.wTableCount = 1;
     m_Option.lCellScore = o.nCellScore;
+    // The room's robot level, where the robots' seat agents read it.
+    if (!o.strRobotLevel.empty())
+        base::SettingsStore::Shared().SetString(RobotLevelKey(m_Option.wRoomNumber),
+                                                o.strRobotLevel);
     tagRoomRules rules;
     rules.dwRobotWaitMs = static_cast<uint32_t>(std::max(0, o.nRobotWaitMs));
     rules.dwGraceMs = static_cast<uint32_t>(std::max(0, o.nGraceSeconds)) * 1000u;

@@ -31,6 +31,7 @@ struct tagRoomServerOptions {
     int nIdleSeconds = 60;
     int nGraceSeconds = 60;
     int nRobotWaitMs = 8000;
+    std::string strRobotLevel;  // the room's robots ("standard", "strong"; empty: standard)
     double fTimeScale = 1.0;
     int nMaxSeconds = 0;
     std::string strTranscriptDir;

@@ -49,6 +49,8 @@ bool ParseArgs(const int argc, const char* const* argv, Options& o, int& nExit) 
                  1'000'000'000'000LL, o.lMinCoins)
         .Integer("--max-coins", "N", "coins a player may hold to enter (default 0: no maximum)", 0,
                  1'000'000'000'000LL, o.lMaxCoins)
+        .Choice("--robot-level", "L", "the room's robots: standard (default) or strong",
+                {"standard", "strong"}, o.strRobotLevel)
         .Integer("--robot-wait-ms", "MS",
                  "an empty chair waits this long for a player before a robot takes it (default "
                  "8000)",

@@ -26,12 +26,18 @@ uint64_t NowUs() {
             .count());
 }
 
+struct EndSeen {
+    uint64_t qwFirstMs;
+    uint32_t dwSeen;
+};
+using EndRecords = std::unordered_map<std::string, std::vector<EndSeen>>;
+constexpr uint64_t kSameHandMs = 3000;
+
 class LoadConnection : public std::enable_shared_from_this<LoadConnection> {
 public:
     LoadConnection(asio::io_context& io, const uint32_t dwUserID, std::vector<double>& samples,
-                   std::unordered_map<std::string, uint32_t>& ends,
-                   const std::vector<asio::ip::tcp::endpoint>& servers, const bool bReconnect,
-                   const SimPolicy policy)
+                   EndRecords& ends, const std::vector<asio::ip::tcp::endpoint>& servers,
+                   const bool bReconnect, const SimPolicy policy)
         : m_Io(io),
           m_Ends(ends),
           m_Socket(io),
@@ -137,6 +143,20 @@ private:
             self->Start(self->m_dwServer + 1);
         });
     }
+    // The players of one table get the same end record at the same moment. Another table
+    // may end the same hand later (a prepared deal played alike): a record seen again more
+    // than a few seconds after its first sight is another hand.
+    void SeeEnd(std::string body) {
+        const uint64_t qwNowMs = NowUs() / 1000;
+        std::vector<EndSeen>& seen = m_Ends[std::move(body)];
+        for (EndSeen& end : seen) {
+            if (qwNowMs - end.qwFirstMs <= kSameHandMs) {
+                ++end.dwSeen;
+                return;
+            }
+        }
+        seen.push_back({qwNowMs, 1});
+    }
     void BreakOnRead(const asio::error_code& error) {
         Break(error == asio::error::eof ? "closed by the server"
                                         : "read failed: " + error.message());
@@ -213,8 +233,8 @@ private:
             }
         } else {
             if (wMain == MAIN_GAME && wSub == SUB_S_GAME_END && wPlain > PACKET_HEAD_SIZE)
-                ++m_Ends[std::string(reinterpret_cast<const char*>(m_cbBuffer) + PACKET_HEAD_SIZE,
-                                     wPlain - PACKET_HEAD_SIZE)];
+                SeeEnd(std::string(reinterpret_cast<const char*>(m_cbBuffer) + PACKET_HEAD_SIZE,
+                                   wPlain - PACKET_HEAD_SIZE));
             m_pClient->OnMessage(
                 wMain, wSub, wPlain > PACKET_HEAD_SIZE ? m_cbBuffer + PACKET_HEAD_SIZE : nullptr,
                 static_cast<uint16_t>(wPlain - PACKET_HEAD_SIZE));
@@ -224,7 +244,7 @@ private:
     }
 
     asio::io_context& m_Io;
-    std::unordered_map<std::string, uint32_t>& m_Ends;  // hand end records, and who saw each
+    EndRecords& m_Ends;  // hand end records, and how many saw each
     asio::ip::tcp::socket m_Socket;
     asio::steady_timer m_Retry;
     uint32_t m_dwUserID;
@@ -275,7 +295,7 @@ LoadResult RunLoad(const LoadOptions& options) {
     }
 
     std::vector<double> samples;
-    std::unordered_map<std::string, uint32_t> ends;
+    EndRecords ends;
     std::vector<std::shared_ptr<LoadConnection>> connections;
     const auto start = Clock::now();
     auto nowMs = [&] {
@@ -334,11 +354,13 @@ LoadResult RunLoad(const LoadOptions& options) {
         result.qwHandsLost += connection->HandsLost();
         result.stats.Add(connection->Stats());
     }
-    for (const auto& [end, seen] : ends) {
-        if (seen <= 3) {
-            ++result.qwHandsSeenBy[seen];
-        } else {
-            ++result.qwHandsSeenByMore;
+    for (const auto& [body, hands] : ends) {
+        for (const EndSeen& hand : hands) {
+            if (hand.dwSeen <= 3) {
+                ++result.qwHandsSeenBy[hand.dwSeen];
+            } else {
+                ++result.qwHandsSeenByMore;
+            }
         }
     }
     std::sort(samples.begin(), samples.end());

@@ -36,7 +36,8 @@ struct LoadResult {
     int nBroken = 0;
     uint64_t qwReconnects = 0;  // connections made again after a break
     // Hands by the number of load players who saw them end: the players of one table all
-    // get the same end record, so one seen by more than three means a player in two places.
+    // get the same end record at once, so one seen by more than three within seconds means
+    // a player in two places (another table may end the same prepared deal later).
     uint64_t qwHandsSeenBy[4] = {};  // [1], [2], [3]
     uint64_t qwHandsSeenByMore = 0;
     uint64_t qwHandsLost = 0;           // hands in play when a connection broke

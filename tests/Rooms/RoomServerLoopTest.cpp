@@ -21,6 +21,7 @@
 #include "Network/RoomPacket.h"
 #include "Room/CRoomReporter.h"
 #include "Room/CRoomServer.h"
+#include "Server/CAndroidUserItemSink.h"
 #include "Server/CGameServiceFrame.h"
 #include "Service/Credential.h"
 #include "Store/Database.h"
@@ -118,6 +119,17 @@ TEST_F(RoomServerLoopTest, PlayersOfAStoppedServerComeBackAtAnother) {
     EXPECT_EQ(second.Server().Counts().qwConnections, 4u);
     // The newcomers sat with the two already there.
     EXPECT_EQ(second.Server().Counts().qwTablesMade, 2u);
+}
+
+TEST_F(RoomServerLoopTest, TheRoomsRobotLevelIsTheSetting) {
+    for (const char* level : {"", "standard", "strong"}) {
+        base::SettingsStore::Shared().Clear();
+        options.strRobotLevel = level;
+        CRoomServer server(options);
+        const uint8_t expected =
+            std::string(level) == "strong" ? ROBOT_LEVEL_STRONG : ROBOT_LEVEL_STANDARD;
+        EXPECT_EQ(ReadRobotLevel(105, 101), expected) << level;
+    }
 }
 
 TEST_F(RoomServerLoopTest, TheRoomsCoinLimitsRefuseALogon) {
