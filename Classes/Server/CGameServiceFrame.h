@@ -19,6 +19,7 @@
 #include "Server/CTableFrame.h"
 #include "Server/IGameServiceFrame.h"
 #include "Server/IGameServiceManager.h"
+#include "Server/IHandRecorder.h"
 #include "Server/ISingleManager.h"
 
 // One connection.
@@ -76,6 +77,11 @@ public:
     // hand (kScoreKey unless a room keeps each player's own); "" : a player starts with no
     // coins and they are not kept.
     void SetPlayerScoreKey(std::string strKey) { m_strPlayerScoreKey = std::move(strKey); }
+    // The player's name, looks and coins come from here instead of the settings store (null:
+    // from the store); the coins are then not written to the store either.
+    void SetPlayerProfile(const tagPlayerProfile* pProfile);
+    // Told of the table's scores and hands (null: nobody).
+    void SetHandRecorder(IHandRecorder* pRecorder);
 
     // Sending.
     bool SendDataToClient(uint32_t dwSocketID, uint16_t wMainCmdID, uint16_t wSubCmdID,
@@ -170,4 +176,7 @@ private:
     CAndroidUserManager m_AndroidUserManager;
     ISingleManager* m_pISingleManager = nullptr;
     std::string m_strPlayerScoreKey = kScoreKey;
+    bool m_bHasProfile = false;
+    tagPlayerProfile m_PlayerProfile{};
+    IHandRecorder* m_pHandRecorder = nullptr;
 };

@@ -48,6 +48,12 @@ void CGameServiceFrame::FillNewUserData(tagServerUserData& UserData, const uint1
     if (bAndroid) {
         const double dRandom = static_cast<double>(lrand48()) / 2147483647.0;
         lScore = static_cast<int64_t>(dRandom * kRobotScoreSpan - kRobotScoreLow);
+    } else if (m_bHasProfile) {
+        // The account is kept elsewhere: its name, looks and coins as given.
+        CopyTextField(UserData.szName, m_PlayerProfile.szName);
+        UserData.cbGender = m_PlayerProfile.cbGender <= 2 ? m_PlayerProfile.cbGender : 0;
+        UserData.wFaceID = m_PlayerProfile.wFaceID;
+        lScore = std::clamp<int64_t>(m_PlayerProfile.lScore, 0, kMaxStoredScore);
     } else {
         const base::SettingsStore& store = base::SettingsStore::Shared();
         const std::string strName = store.GetString(kNicknameKey, g_szDefaultAccounts);
@@ -79,6 +85,19 @@ void CGameServiceFrame::FillNewUserData(tagServerUserData& UserData, const uint1
     UserData.wTableID = INVALID_TABLE;
     UserData.wChairID = INVALID_CHAIR;
     UserData.lCardsToolState = 0;
+}
+
+void CGameServiceFrame::SetPlayerProfile(const tagPlayerProfile* const pProfile) {
+    m_bHasProfile = pProfile != nullptr;
+    m_PlayerProfile = pProfile != nullptr ? *pProfile : tagPlayerProfile{};
+    m_PlayerProfile.szName[sizeof(m_PlayerProfile.szName) - 1] = '\0';
+    // The coins are the keeper's to write: none go to the settings store.
+    if (m_bHasProfile) m_strPlayerScoreKey.clear();
+}
+
+void CGameServiceFrame::SetHandRecorder(IHandRecorder* const pRecorder) {
+    m_pHandRecorder = pRecorder;
+    if (m_pTableFrame != nullptr) m_pTableFrame->SetHandRecorder(pRecorder);
 }
 
 bool CGameServiceFrame::OnSocketMainLogon(const uint16_t wSubCmdID, const void* const pData,

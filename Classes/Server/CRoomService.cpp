@@ -37,6 +37,14 @@ void CRoomService::SetPlayerScoreKey(const std::string& strKey) {
     if (m_pFrame != nullptr) m_pFrame->SetPlayerScoreKey(strKey);
 }
 
+void CRoomService::SetPlayerProfile(const tagPlayerProfile& profile) {
+    if (m_pFrame != nullptr) m_pFrame->SetPlayerProfile(&profile);
+}
+
+void CRoomService::SetHandRecorder(IHandRecorder* const pRecorder) {
+    if (m_pFrame != nullptr) m_pFrame->SetHandRecorder(pRecorder);
+}
+
 bool CRoomService::Bind() {
     return m_bStarted && m_pFrame->OnBind(0, 0);
 }

@@ -10,6 +10,7 @@
 
 #include "Server/CRobotNameTable.h"
 #include "Server/CServiceTimerList.h"
+#include "Server/IHandRecorder.h"
 #include "Server/ISingleManager.h"
 #include "Server/ServiceRecords.h"
 
@@ -39,6 +40,10 @@ public:
     // Where the player's coins are kept in the settings store (before the logon; "" : not
     // kept, he starts with none).
     void SetPlayerScoreKey(const std::string& strKey);
+    // The player's account as its keeper gives it (before the logon); see CGameServiceFrame.
+    void SetPlayerProfile(const tagPlayerProfile& profile);
+    // Told of the room's scores and hands; must outlive the room (null: nobody).
+    void SetHandRecorder(IHandRecorder* pRecorder);
     // The user id the room gave its player (0 before the logon).
     uint32_t GetPlayerUserID() const { return m_dwPlayerUserID; }
 

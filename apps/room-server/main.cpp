@@ -19,9 +19,11 @@
 #include <vector>
 
 #include "Base/CommandLine.h"
+#include "Base/Log.h"
 #include "Base/SettingsStore.h"
 #include "Base/TemporaryFile.h"
 #include "Network/RoomCommands.h"
+#include "RoomServer/RoomWebLink.h"
 #include "Server/CGameServiceFrame.h"
 #include "Server/CGameServiceManager.h"
 #include "Server/CRoomConnection.h"
@@ -42,7 +44,25 @@ struct Options {
     double fTimeScale = 1.0;
     int nMaxSeconds = 0;
     std::string strTranscriptDir;
+    // The operator's web service (empty: each player's coins kept here, as before).
+    std::string strWebUrl;
+    std::string strWebKey;
+    std::string strName;
+    std::string strPublicAddress;
+    int nRoomID = 1;
 };
+
+bool ReadKeyFile(const std::string& path, std::string& key) {
+    FILE* const f = std::fopen(path.c_str(), "r");
+    if (f == nullptr) return false;
+    char line[256] = {};
+    const bool ok = std::fgets(line, sizeof line, f) != nullptr;
+    std::fclose(f);
+    key = line;
+    while (!key.empty() && (key.back() == '\n' || key.back() == '\r' || key.back() == ' '))
+        key.pop_back();
+    return ok && !key.empty();
+}
 
 bool ParseArgs(const int argc, const char* const* argv, Options& o, int& nExit) {
     base::CommandLine line("zevad-room-server", "[OPTIONS]",
@@ -83,6 +103,41 @@ bool ParseArgs(const int argc, const char* const* argv, Options& o, int& nExit) 
                     o.strTranscriptDir = text;
                     return std::string();
                 })
+        .Option("--web", "URL",
+                "the operator's web service (http://HOST:PORT/): logons are checked there, "
+                "coins read\nfrom it and every hand's result written back; the server "
+                "reports itself to it",
+                [&o](const std::string& text) {
+                    if (text.rfind("http://", 0) != 0 || text.size() < 10)
+                        return std::string("is not an http:// address");
+                    o.strWebUrl = text;
+                    return std::string();
+                })
+        .Option("--web-key-file", "F",
+                "the room servers' key for --web (first line of F; or the environment "
+                "variable\nZEVAD_ROOM_KEY)",
+                [&o](const std::string& text) {
+                    if (!ReadKeyFile(text, o.strWebKey)) return std::string("cannot be read");
+                    return std::string();
+                })
+        .Option("--name", "NAME", "this server's name for --web (default room-PORT)",
+                [&o](const std::string& text) {
+                    if (text.empty() || text.size() > 60)
+                        return std::string("needs 1-60 characters");
+                    o.strName = text;
+                    return std::string();
+                })
+        .Option("--public-address", "A",
+                "the address players reach this server at, as the web service hands it out\n"
+                "(default the listen address)",
+                [&o](const std::string& text) {
+                    if (text.empty() || text.size() > 15)
+                        return std::string("needs a dotted address");
+                    o.strPublicAddress = text;
+                    return std::string();
+                })
+        .Integer("--room-id", "N", "the room this server serves for --web (default 1)", 1,
+                 1'000'000, o.nRoomID)
         .Notes(
             "The first line of standard output is \"listening on ADDRESS:PORT\"; logs go to "
             "standard error.")
@@ -117,6 +172,11 @@ public:
 
 private:
     bool Write(const uint8_t* pData, size_t dwSize);
+    std::string PeerAddress() const {
+        asio::error_code error;
+        const auto peer = m_Socket.remote_endpoint(error);
+        return error ? std::string() : peer.address().to_string();
+    }
     void WriteNext();
     void Read();
     void OpenTranscript();
@@ -231,10 +291,21 @@ public:
 
     // The room of a logon: the running hand of a dropped player with the same identity, or a
     // new room. A claimed id whose hand is running but whose digest differs gets a new room.
-    std::shared_ptr<CRoomService> RoomFor(CMD_GR_LogonByUserID& logon) {
+    std::shared_ptr<CRoomService> RoomFor(CMD_GR_LogonByUserID& logon, const std::string& peer) {
         const std::string digest(logon.szPassword,
                                  strnlen(logon.szPassword, sizeof(logon.szPassword)));
         const uint32_t dwClaimed = logon.dwUserID;
+        // With the web service the player must be who he claims, and his coins are its.
+        tagPlayerProfile profile{};
+        if (m_pLink != nullptr) {
+            std::string why;
+            const auto verdict = m_pLink->logon(dwClaimed, digest, peer, profile, why);
+            if (verdict != op::RoomWebLink::Logon::Accepted) {
+                std::fprintf(stderr, "room-server: logon of %u refused: %s\n", dwClaimed,
+                             why.c_str());
+                return nullptr;
+            }
+        }
         auto it = m_Orphans.find(dwClaimed);
         // An empty digest proves nothing: such a hand is never taken over.
         if (it != m_Orphans.end() && !digest.empty() && SameDigest(it->second.strDigest, digest)) {
@@ -244,10 +315,46 @@ public:
             ++m_qwReconnects;
             return pRoom;
         }
-        auto pRoom = std::make_shared<CRoomService>(&m_Attrib, &m_Option);
+        if (m_pLink == nullptr) {
+            auto pRoom = std::make_shared<CRoomService>(&m_Attrib, &m_Option);
+            if (!pRoom->IsStarted()) return nullptr;
+            pRoom->SetPlayerScoreKey(ScoreKeyOf(dwClaimed, digest));
+            return pRoom;
+        }
+        // The recorder lives exactly as long as its room.
+        IHandRecorder* const pRecorder =
+            m_pLink->recorderFor(dwClaimed, m_Option.lCellScore).release();
+        std::shared_ptr<CRoomService> pRoom(new CRoomService(&m_Attrib, &m_Option),
+                                            [pRecorder](CRoomService* p) {
+                                                delete p;
+                                                delete pRecorder;
+                                            });
         if (!pRoom->IsStarted()) return nullptr;
-        pRoom->SetPlayerScoreKey(ScoreKeyOf(dwClaimed, digest));
+        pRoom->SetPlayerProfile(profile);
+        pRoom->SetHandRecorder(pRecorder);
         return pRoom;
+    }
+
+    // Starts the link to the web service (when --web is given).
+    void LinkToWeb(const int nPort) {
+        if (m_Options.strWebUrl.empty()) return;
+        op::RoomLinkSettings s;
+        s.url = m_Options.strWebUrl;
+        s.key = m_Options.strWebKey;
+        s.name = m_Options.strName.empty() ? "room-" + std::to_string(nPort) : m_Options.strName;
+        s.address =
+            m_Options.strPublicAddress.empty() ? m_Options.strAddress : m_Options.strPublicAddress;
+        s.port = nPort;
+        s.roomId = m_Options.nRoomID;
+        s.capacity = m_Options.nMaxConnections;
+        m_pLink = std::make_unique<op::RoomWebLink>(s);
+    }
+    // Sends the hands still queued for the web service.
+    void UnlinkFromWeb() {
+        if (m_pLink == nullptr) return;
+        std::fprintf(stderr, "room-server: %llu hands written to the web service\n",
+                     static_cast<unsigned long long>(m_pLink->handsSent()));
+        m_pLink.reset();
     }
 
     void OnClosed(const uint64_t qwID, CRoomConnection& connection) {
@@ -405,6 +512,7 @@ private:
 
     void OnTick() {
         const auto now = SteadyClock::now();
+        if (m_pLink != nullptr) m_pLink->setPlayers(static_cast<int>(m_Sessions.size()));
         const float dt = std::chrono::duration<float>(now - m_LastTick).count() *
                          static_cast<float>(m_Options.fTimeScale);
         m_LastTick = now;
@@ -465,6 +573,7 @@ private:
     tagGameServiceOption m_Option{};
     std::map<uint64_t, std::shared_ptr<Session>> m_Sessions;
     std::map<uint32_t, Orphan> m_Orphans;
+    std::unique_ptr<op::RoomWebLink> m_pLink;
     std::map<std::pair<uint32_t, std::string>, Identity> m_Identities;
     uint64_t m_qwIdentitySerial = 0;
     uint64_t m_qwIdentityUse = 0;
@@ -488,7 +597,7 @@ Session::Session(Server& server, asio::ip::tcp::socket socket, const uint64_t qw
                                        nPeriodMs + static_cast<int>(qwPhase * nPeriodMs / 1000));
     m_pConnection = std::make_unique<CRoomConnection>(
         [this](const uint8_t* d, size_t n) { return Write(d, n); },
-        [this](CMD_GR_LogonByUserID& logon) { return m_Server.RoomFor(logon); });
+        [this](CMD_GR_LogonByUserID& logon) { return m_Server.RoomFor(logon, PeerAddress()); });
     if (!server.Opts().strTranscriptDir.empty()) OpenTranscript();
 }
 
@@ -612,6 +721,15 @@ void Session::Read() {
 int main(int argc, char** argv) {
     Options options;
     if (int nExit = 0; !ParseArgs(argc, argv, options, nExit)) return nExit;
+    if (!options.strWebUrl.empty() && options.strWebKey.empty()) {
+        if (const char* key = std::getenv("ZEVAD_ROOM_KEY")) options.strWebKey = key;
+        if (options.strWebKey.empty()) {
+            std::fprintf(stderr,
+                         "zevad-room-server: --web needs the room servers' key "
+                         "(--web-key-file or ZEVAD_ROOM_KEY)\n");
+            return 2;
+        }
+    }
     // The rooms' throw-away settings store is written durably at every hand end, on the
     // event-loop thread: in a memory folder that costs nothing, on a disk every fsync holds up
     // every connection. It is removed at the end.
@@ -635,7 +753,9 @@ int main(int argc, char** argv) {
         } else {
             std::printf("listening on %s:%d\n", options.strAddress.c_str(), nPort);
             std::fflush(stdout);
+            server.LinkToWeb(nPort);
             server.Run();
+            server.UnlinkFromWeb();
         }
     }
     base::SettingsStore& store = base::SettingsStore::Shared();

@@ -1,0 +1,95 @@
+#pragma once
+// A room server's link to the operator's web service: each logon's identity and
+// digest are checked there and the player's coins read from it; every finished
+// hand goes back (scores, revenue) and is sent again until the service has it,
+// recorded once by its key; the server reports where it is and how full.
+// Calls run on a worker thread, except the logon check, which the caller waits
+// for (a few seconds at most).
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Server/IHandRecorder.h"
+
+namespace op {
+
+struct RoomLinkSettings {
+    std::string url;      // the web service's root, "http://HOST:PORT/"
+    std::string key;      // the room servers' key
+    std::string name;     // this server's name (unique among the servers)
+    std::string address;  // where players reach this server
+    int port = 0;
+    int64_t roomId = 1;     // the room this server serves
+    int capacity = 5000;    // players it takes
+    int reportSeconds = 5;  // how often it reports
+    int timeoutMs = 3000;   // one call's limit
+};
+
+struct HandLine {
+    uint32_t dwUserID = 0;  // the service's id; 0 for a robot
+    uint16_t wChairID = 0;
+    int64_t lScore = 0;
+    int64_t lRevenue = 0;
+    bool bWon = false;
+};
+
+struct HandResult {
+    std::string strKey;
+    int64_t lCellScore = 0;
+    std::vector<HandLine> lines;
+};
+
+class RoomWebLink {
+public:
+    enum class Logon { Accepted, Refused, Unreachable };
+
+    explicit RoomWebLink(const RoomLinkSettings& settings);
+    // Sends what is still queued (a few seconds at most), then stops.
+    ~RoomWebLink();
+    RoomWebLink(const RoomWebLink&) = delete;
+    RoomWebLink& operator=(const RoomWebLink&) = delete;
+
+    // Checks the player's id and digest; on Accepted the profile holds his name,
+    // looks and coins. why: the service's refusal or the reason it was not reached.
+    Logon logon(uint32_t dwUserID, const std::string& digest, const std::string& peer,
+                tagPlayerProfile& profile, std::string& why);
+    // Queues a finished hand.
+    void postHand(HandResult hand);
+    void setPlayers(int players) { m_players = players; }
+    size_t pendingHands();
+    uint64_t handsSent() const { return m_sent; }
+    // Waits until the queue is empty (false when the time ran out).
+    bool flush(int timeoutMs);
+
+    // A recorder for a room whose player is dwUserID (the service's id).
+    std::unique_ptr<IHandRecorder> recorderFor(uint32_t dwUserID, int64_t lCellScore);
+    // The next key of a hand: this server's name, its start, a serial.
+    std::string nextHandKey();
+
+private:
+    void work();
+    bool sendHand(const HandResult& hand);
+    bool report();
+
+    RoomLinkSettings m_settings;
+    std::string m_host;
+    int m_port = 0;
+    std::string m_startTag;
+    std::atomic<uint64_t> m_serial{0};
+    std::atomic<int> m_players{0};
+    std::atomic<uint64_t> m_sent{0};
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<HandResult> m_queue;
+    bool m_stop = false;
+    std::thread m_worker;
+};
+
+}  // namespace op
