@@ -25,9 +25,11 @@ uint64_t NowUs() {
 
 class LoadConnection : public std::enable_shared_from_this<LoadConnection> {
 public:
-    LoadConnection(asio::io_context& io, const uint32_t dwUserID, std::vector<double>& samples)
+    LoadConnection(asio::io_context& io, const uint32_t dwUserID, std::string digest,
+                   std::vector<double>& samples)
         : m_Socket(io),
           m_dwUserID(dwUserID),
+          m_strDigest(std::move(digest)),
           m_Samples(samples),
           m_Client(SimPolicy::Trustee, [this](uint16_t m, uint16_t s, const void* d, uint16_t n) {
               return Send(m, s, d, n);
@@ -41,9 +43,7 @@ public:
             asio::ip::tcp::no_delay option(true);
             asio::error_code ignored;
             self->m_Socket.set_option(option, ignored);
-            char szPassword[33];
-            std::snprintf(szPassword, sizeof(szPassword), "%032x", self->m_dwUserID * 2654435761u);
-            self->m_Client.Logon(self->m_dwUserID, szPassword);
+            self->m_Client.Logon(self->m_dwUserID, self->m_strDigest.c_str());
             self->ReadHead();
         });
     }
@@ -75,6 +75,8 @@ public:
     uint64_t Probes() const { return m_qwProbes; }
     uint64_t ServerKeepAlives() const { return m_qwServerKeepAlives; }
     const SimStats& Stats() const { return m_Client.Stats(); }
+    void StopAfterHand() { m_Client.StopAfterHand(); }
+    bool InHand() const { return m_Client.InHand(); }
     void SetFirstProbe(const uint64_t qwAtMs) { m_qwNextProbeMs = qwAtMs; }
 
 private:
@@ -163,6 +165,7 @@ private:
 
     asio::ip::tcp::socket m_Socket;
     uint32_t m_dwUserID;
+    std::string m_strDigest;
     std::vector<double>& m_Samples;
     SimTableClient m_Client;
     CPacketScrambler m_Scrambler{CPacketScrambler::Side::Client};
@@ -195,19 +198,34 @@ LoadResult RunLoad(const LoadOptions& options) {
 
     std::vector<double> samples;
     std::vector<std::shared_ptr<LoadConnection>> connections;
+    const int nClients = options.players.empty() ? options.nClients
+                                                 : static_cast<int>(options.players.size());
     const auto start = Clock::now();
     auto nowMs = [&] {
         return static_cast<uint64_t>(
             std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
     };
-    for (int i = 0; i < options.nClients; ++i) {
-        auto connection =
-            std::make_shared<LoadConnection>(io, static_cast<uint32_t>(100000 + i), samples);
+    for (int i = 0; i < nClients; ++i) {
+        std::shared_ptr<LoadConnection> connection;
+        asio::ip::tcp::endpoint at = endpoint;
+        if (options.players.empty()) {
+            // A made-up player: his id and a digest of it.
+            const uint32_t dwUserID = static_cast<uint32_t>(100000 + i);
+            char szPassword[33];
+            std::snprintf(szPassword, sizeof(szPassword), "%032x", dwUserID * 2654435761u);
+            connection = std::make_shared<LoadConnection>(io, dwUserID, szPassword, samples);
+        } else {
+            const LoadPlayer& p = options.players[static_cast<size_t>(i)];
+            const asio::ip::address host = asio::ip::make_address(p.strHost, error);
+            if (error) return result;
+            at = asio::ip::tcp::endpoint(host, static_cast<uint16_t>(p.nPort));
+            connection = std::make_shared<LoadConnection>(io, p.dwUserID, p.strDigest, samples);
+        }
         // Probes spread over the period, so they do not all leave at once.
         connection->SetFirstProbe(1000 + static_cast<uint64_t>(i) *
                                              static_cast<uint64_t>(options.nProbeMs) /
-                                             static_cast<uint64_t>(std::max(1, options.nClients)));
-        connection->Start(endpoint);
+                                             static_cast<uint64_t>(std::max(1, nClients)));
+        connection->Start(at);
         connections.push_back(std::move(connection));
     }
 
@@ -226,7 +244,21 @@ LoadResult RunLoad(const LoadOptions& options) {
         tickSlice(0);
         result.bAllBroken = std::all_of(connections.begin(), connections.end(),
                                         [](const auto& c) { return c->Broken(); });
-        if (Clock::now() >= deadline || result.bAllBroken) {
+        const auto now = Clock::now();
+        if (now >= deadline && !result.bAllBroken && options.nFinishHandsSeconds > 0 &&
+            now < deadline + std::chrono::seconds(options.nFinishHandsSeconds)) {
+            bool bPlaying = false;
+            for (auto& connection : connections) {
+                connection->StopAfterHand();
+                bPlaying = bPlaying || (!connection->Broken() && connection->InHand());
+            }
+            if (bPlaying) {
+                tick.expires_after(std::chrono::milliseconds(10));
+                tick.async_wait([&](const asio::error_code&) { onTick(); });
+                return;
+            }
+        }
+        if (now >= deadline || result.bAllBroken) {
             for (auto& connection : connections) {
                 if (connection->Broken() || !connection->Connected()) {
                     ++result.nBroken;

@@ -6,15 +6,29 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "SimTableClient.h"
 
+// A player of a given account on a given room server (as the web service handed it out).
+struct LoadPlayer {
+    uint32_t dwUserID = 0;
+    std::string strDigest;
+    std::string strHost;
+    int nPort = 0;
+};
+
 struct LoadOptions {
+    // When given, one connection per player, instead of nClients made-up players on strHost.
+    std::vector<LoadPlayer> players;
     std::string strHost = "127.0.0.1";
     int nPort = 0;
     int nClients = 100;
     int nSeconds = 10;
     int nProbeMs = 1000;  // each connection's keep-alive probe period
+    // At the time limit, let each hand in play end before closing (at most this long), so
+    // that every hand a player started is one he also saw finish.
+    int nFinishHandsSeconds = 0;
 };
 
 struct LoadResult {
