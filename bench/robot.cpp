@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Server/CServerLogic.h"
+#include "Server/CStrongRobot.h"
 
 namespace {
 
@@ -135,8 +136,87 @@ void PlanSteps(benchmark::State& state) {
     Report(state, times);
 }
 
+// The strong robot's play on 20-card hands holding four wild cards: the lead,
+// and the answer to the other chairs' least leads. Each decision timed alone.
+void StrongDecision(benchmark::State& state) {
+    const std::vector<Table> tables = MakeTables(20, 4, 4, 150);
+    std::vector<tagRobotView> views;
+    for (const Table& t : tables) {
+        CServerLogic logic;
+        logic.SetLaiZi(t.wildCard);
+        tagRobotView view;
+        view.cbLaiZiCard = t.wildCard;
+        view.wMeChair = 0;
+        view.wLandUser = t.land;
+        view.cbHandCount = t.counts[0];
+        std::copy(t.hands[0], t.hands[0] + t.counts[0], view.cbHandCard);
+        for (int c = 0; c < 3; ++c) view.cbCardCount[c] = t.counts[c];
+        views.push_back(view);
+        for (int c = 1; c < 3; ++c) {
+            tagOutCardResult lead{};
+            if (!logic.SearchOutCard(t.hands[c], t.counts[c], nullptr, &lead)) continue;
+            tagRobotView answer = view;
+            answer.cbTurnCount = lead.cbCardCount;
+            answer.cbTurnType = lead.cbCardType;
+            std::copy(lead.cbResultCard, lead.cbResultCard + lead.cbCardCount, answer.cbTurnCard);
+            answer.wTurnUser = static_cast<uint16_t>(c);
+            views.push_back(answer);
+        }
+    }
+    CStrongRobot robot;
+    std::vector<double> samples;
+    double fPlayouts = 0;
+    for (auto _ : state) {
+        samples.clear();
+        fPlayouts = 0;
+        for (const tagRobotView& view : views) {
+            CMD_C_OutCard out{};
+            const auto start = std::chrono::steady_clock::now();
+            benchmark::DoNotOptimize(robot.DecidePlay(view, out));
+            const auto stop = std::chrono::steady_clock::now();
+            samples.push_back(std::chrono::duration<double, std::milli>(stop - start).count());
+            fPlayouts += robot.GetLastPlayouts();
+        }
+    }
+    std::sort(samples.begin(), samples.end());
+    const size_t count = samples.size();
+    state.counters["decisions"] = static_cast<double>(count);
+    state.counters["median_ms"] = samples[count / 2];
+    state.counters["p99_ms"] = samples[std::min(count - 1, count * 99 / 100)];
+    state.counters["max_ms"] = samples.back();
+    state.counters["playouts_mean"] = fPlayouts / static_cast<double>(count);
+}
+
+// The strong robot's call on a dealt 17-card hand holding four wild cards.
+void StrongBid(benchmark::State& state) {
+    const std::vector<Table> tables = MakeTables(17, 4, 4, 100);
+    CStrongRobot robot;
+    std::vector<double> samples;
+    for (auto _ : state) {
+        samples.clear();
+        for (const Table& t : tables) {
+            tagRobotView view;
+            view.cbLaiZiCard = t.wildCard;
+            view.cbHandCount = t.counts[0];
+            std::copy(t.hands[0], t.hands[0] + t.counts[0], view.cbHandCard);
+            for (BYTE& c : view.cbCardCount) c = 17;
+            const auto start = std::chrono::steady_clock::now();
+            benchmark::DoNotOptimize(robot.DecideCall(view, false));
+            const auto stop = std::chrono::steady_clock::now();
+            samples.push_back(std::chrono::duration<double, std::milli>(stop - start).count());
+        }
+    }
+    std::sort(samples.begin(), samples.end());
+    const size_t count = samples.size();
+    state.counters["median_ms"] = samples[count / 2];
+    state.counters["p99_ms"] = samples[std::min(count - 1, count * 99 / 100)];
+    state.counters["max_ms"] = samples.back();
+}
+
 }  // namespace
 
+BENCHMARK(StrongDecision)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(StrongBid)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(DecisionDistribution)
     ->ArgNames({"cards", "wild_from", "wild_to"})
     ->Args({17, 0, 4})

@@ -93,6 +93,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     logic.SearchOutCard(pHand, handCount, pTurn, turnCount, rawType, &answer);
 
+    // Every legal play: each one is made of the hand and taken on its turn.
+    std::vector<tagOutCardPlay> plays;
+    const BYTE* pListTurn = pTyped ? pTyped->cbResultCard : nullptr;
+    const BYTE cbListCount = pTyped ? pTyped->cbCardCount : 0;
+    const BYTE cbListType = pTyped ? pTyped->cbCardType : 0;
+    logic.SearchAllOutCard(pHand, handCount, pListTurn, cbListCount, cbListType, plays);
+    logic.SearchAllOutCard(pHand, handCount, pTurn, turnCount, rawType, plays);
+    logic.SearchAllOutCard(pHand, handCount, pListTurn, cbListCount, cbListType, plays);
+    for (size_t i = 0; i < plays.size() && i < 64; ++i) {
+        Check(handCount <= MAX_CARD_COUNT);
+        tagOutCardResult cards;
+        if (!logic.MakeOutCardPlay(pHand, handCount, plays[i], cards)) continue;
+        Check(cards.cbCardCount == plays[i].cbCardCount);
+        Check(logic.VerdictOutCard(cards.cbResultCard, cards.cbCardCount, pListTurn, cbListCount,
+                                   cbListType, nullptr));
+    }
+
     // Index-form helpers with arbitrary counts.
     BYTE counts[RANK_COUNT];
     for (BYTE& c : counts) c = in.Byte() % 6;

@@ -10,7 +10,6 @@
 #include "Global/HostEntryPoints.h"
 #include "Global/JUtility.h"
 #include "Global/SceneTags.h"
-#include "Global/SoundMgr.h"
 #include "Hall/HallGlobals.h"
 
 namespace {
@@ -18,6 +17,13 @@ namespace {
 std::unique_ptr<GamePayment>& Instance() {
     static std::unique_ptr<GamePayment> instance;
     return instance;
+}
+
+std::optional<ShopPropInfo> FindByAction(const std::vector<ShopPropInfo>& list,
+                                         const std::string& action) {
+    for (const ShopPropInfo& item : list)
+        if (item.strAction == action) return item;
+    return std::nullopt;
 }
 
 bool ResultScreenRunning() {
@@ -67,7 +73,8 @@ engine::Node* GamePayment::listener() const {
 
 void GamePayment::init(engine::Node* const listener, Callback callback, const std::string& group,
                        const std::string& item, const int nExtra) {
-    SoundMgr::getInstance()->doPlayEffect("System/ButtonClick");
+    // No click sound here: the button that started a payment has played it,
+    // and a payment the game starts by itself is no click.
     m_listener = listener != nullptr ? listener->weak_from_this() : std::weak_ptr<engine::Node>();
     m_callback = std::move(callback);
     m_nExtra = nExtra;
@@ -80,6 +87,8 @@ void GamePayment::init(engine::Node* const listener, Callback callback, const st
         m_item = constants.getGameBuyInfoByAction(item);
     } else if (group == "DiamondShop" || group == "PropShop") {
         m_item = constants.getDiamondShopInfoByAction(item);
+    } else if (group == "GoldShop") {
+        m_item = FindByAction(constants.getMap("GlodShop"), item);
     } else {
         m_item.reset();
     }
@@ -92,7 +101,7 @@ void GamePayment::init(engine::Node* const listener, Callback callback, const st
         return;
     }
     const int price = m_item->nPrice;
-    if (group == "DiamondShop" || group == "LobbyBuy") {
+    if (group == "DiamondShop" || group == "LobbyBuy" || group == "GoldShop") {
         if (isSmsPayAllowed(price)) {
             onPaymentTipLayerEvent(kEventBySMS);
         } else if (isSdkPayAllowed(price)) {

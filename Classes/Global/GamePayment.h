@@ -5,8 +5,10 @@
 // that started it.
 //
 // Groups: "LobbyBuy" (the lobby purchases), "GameBuy" (the in-game
-// purchases), "DiamondShop" and "PropShop" (the shops). An item's own group
-// is its action text up to the first "-". Main thread only.
+// purchases), "DiamondShop" and "PropShop" (the shops), and "GoldShop" (the
+// gold shop's items, so that one paid with money is found in its own list).
+// An item's own group is its action text up to the first "-". Starting a
+// payment plays no sound: the button that asked for it has. Main thread only.
 
 #include <functional>
 #include <memory>

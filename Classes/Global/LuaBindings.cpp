@@ -10,15 +10,25 @@
 #include "Engine/AssetsManifest.h"
 #include "Engine/LuaBind.h"
 #include "Engine/LuaStack.h"
+#include "Engine/ScriptEngine.h"
 #include "Global/JUtility.h"
+#include "Global/LuaInteractionManager.h"
 #include "Global/ScriptConfirm.h"
 #include "Global/SoundMgr.h"
+#include "Global/UrlPolicy.h"
+#include "Hall/Web/LuaHttpRequest.h"
 
 using engine::lua::Args;
 
 namespace {
 
 constexpr int64_t kMaxVolume = 100;
+constexpr int64_t kMaxPrice = 100000;
+constexpr size_t kMaxRequestBody = 64 * 1024;
+
+std::string PriceQuestion(const int price) {
+    return "是否确认支付 " + std::to_string(price) + " 元？";
+}
 
 int PushString(lua_State* L, const std::string& text) {
     lua_pushlstring(L, text.data(), text.size());
@@ -63,6 +73,221 @@ void RegisterJUtility(lua_State* L) {
              [](lua_State* L, Args& a) {
                  const std::string text = a.string(1, "text");
                  return a.ok() ? PushString(L, JUtility::doStringConvert_UTF8ToGBK(text)) : 0;
+             }},
+        });
+}
+
+int PushTexture(lua_State* L, const engine::TexturePtr& texture) {
+    engine::lua::pushInstance(L, "Texture", std::const_pointer_cast<engine::Texture>(texture));
+    return 1;
+}
+
+// The rest of JUtility: the host's identity, titles and pictures, and the
+// three calls that pay or upload, which wait for the player's OK.
+void RegisterJUtilityHost(lua_State* L) {
+    engine::lua::registerClass(L, "Texture", {});
+    engine::lua::registerClass(
+        L, "JUtility",
+        {
+            {"getChannelCode",
+             [](lua_State* L, Args&) { return PushInt(L, JUtility::getChannelCode()); }},
+            {"getVersionCode",
+             [](lua_State* L, Args&) { return PushInt(L, JUtility::getVersionCode()); }},
+            {"getVersionName",
+             [](lua_State* L, Args&) { return PushString(L, JUtility::getVersionName()); }},
+            {"getChannel",
+             [](lua_State* L, Args&) { return PushString(L, JUtility::getChannel()); }},
+            {"getAppName",
+             [](lua_State* L, Args&) { return PushString(L, JUtility::getAppName()); }},
+            {"getUDID", [](lua_State* L, Args&) { return PushString(L, JUtility::getUDID()); }},
+            {"doGameQuitEvent",
+             [](lua_State*, Args&) {
+                 JUtility::doGameQuitEvent();
+                 return 0;
+             }},
+            {"getUserTitle",
+             [](lua_State* L, Args& a) {
+                 const auto value = a.integer(1, "score", INT64_MIN / 2, INT64_MAX / 2);
+                 return a.ok() ? PushString(L, JUtility::getUserTitle(value)) : 0;
+             }},
+            {"getAvatarFile",
+             [](lua_State* L, Args& a) {
+                 const auto face = a.integer(1, "faceId", 0, 9999);
+                 return a.ok() ? PushString(L, JUtility::getAvatarFile(static_cast<int>(face))) : 0;
+             }},
+            {"getAvatarTexure",
+             [](lua_State* L, Args& a) {
+                 const auto face = a.integer(1, "faceId", 0, 9999);
+                 return a.ok() ? PushTexture(L, JUtility::getAvatarTexure(static_cast<int>(face)))
+                               : 0;
+             }},
+            {"getGenderTexture",
+             [](lua_State* L, Args& a) {
+                 const auto gender = a.integer(1, "gender", 0, 1);
+                 return a.ok()
+                            ? PushTexture(L, JUtility::getGenderTexture(static_cast<int>(gender)))
+                            : 0;
+             }},
+            {"getCircleAvatarTexture",
+             [](lua_State* L, Args& a) {
+                 auto texture =
+                     std::static_pointer_cast<engine::Texture>(a.object(1, "Texture", "texture"));
+                 return a.ok() ? PushTexture(L, JUtility::getCircleAvatarTexture(texture)) : 0;
+             }},
+            {"SmsPay",
+             [](lua_State* L, Args& a) {
+                 const auto user = static_cast<int>(a.integer(1, "userId", 0, INT32_MAX));
+                 const auto price = static_cast<int>(a.integer(2, "price", 1, kMaxPrice));
+                 const auto payFor = static_cast<int>(a.integer(3, "payFor", 0, 100));
+                 const auto item = static_cast<int>(a.integer(4, "itemId", 0, INT32_MAX));
+                 const auto extra = static_cast<int>(a.optInteger(5, "extra", 0));
+                 if (!a.ok()) return 0;
+                 return PushBool(L, ScriptConfirm::ask(PriceQuestion(price), [=] {
+                                     JUtility::SmsPay(user, price, payFor, item, extra);
+                                 }));
+             }},
+            {"UserRecharge",
+             [](lua_State* L, Args& a) {
+                 const std::string user = a.string(1, "userId");
+                 const std::string account = a.string(2, "account");
+                 const auto price = static_cast<int>(a.integer(3, "price", 1, kMaxPrice));
+                 const auto payFor = static_cast<int>(a.integer(4, "payFor", 0, 100));
+                 const auto item = static_cast<int>(a.integer(5, "itemId", 0, INT32_MAX));
+                 const auto extra = static_cast<int>(a.optInteger(6, "extra", 0));
+                 if (!a.ok()) return 0;
+                 return PushBool(L, ScriptConfirm::ask(PriceQuestion(price), [=] {
+                                     JUtility::UserRecharge(user.c_str(), account.c_str(), price,
+                                                            payFor, item, extra);
+                                 }));
+             }},
+            {"uploadAvatar",
+             [](lua_State* L, Args& a) {
+                 const auto user = static_cast<int>(a.integer(1, "userId", 0, INT32_MAX));
+                 const std::string first = a.optString(2, "text1", "");
+                 const std::string second = a.optString(3, "text2", "");
+                 if (!a.ok()) return 0;
+                 return PushBool(L, ScriptConfirm::ask("是否上传新的头像？", [=] {
+                                     JUtility::uploadAvatar(user, first, second);
+                                 }));
+             }},
+        });
+}
+
+// --- LuaInteractionManager -------------------------------------------------------
+
+LuaInteractionManager& Gateway() {
+    return *LuaInteractionManager::getInstance();
+}
+
+int Id(Args& a, const int i, const char* what = "id") {
+    return static_cast<int>(a.integer(i, what, INT32_MIN, INT32_MAX));
+}
+
+void RegisterInteractionManager(lua_State* L) {
+    const auto instance = [](lua_State* L, Args&) {
+        engine::lua::pushInstance(L, "LuaInteractionManager", std::make_shared<int>(0));
+        return 1;
+    };
+    engine::lua::registerClass(
+        L, "LuaInteractionManager",
+        {
+            {"new", instance},
+            {"getInstance", instance},
+            {"ReleaseInstance",
+             [](lua_State*, Args&) {
+                 // The gateway outlives the scripts' handles: only the lobby it
+                 // holds is the lobby's to set; nothing to free here.
+                 return 0;
+             }},
+            {"getMyAvatar",
+             [](lua_State* L, Args&) { return PushTexture(L, Gateway().getMyAvatar()); }},
+            {"changeAvatarSuccess",
+             [](lua_State*, Args& a) {
+                 const int face = static_cast<int>(a.integer(1, "faceId", 0, 9999));
+                 if (a.ok()) Gateway().changeAvatarSuccess(face);
+                 return 0;
+             }},
+            {"changeInfoSuccess",
+             [](lua_State*, Args&) {
+                 Gateway().changeInfoSuccess();
+                 return 0;
+             }},
+            {"changeSafeInfoSuccess",
+             [](lua_State*, Args& a) {
+                 const std::string text = a.optString(1, "text", "");
+                 if (a.ok()) Gateway().changeSafeInfoSuccess(text);
+                 return 0;
+             }},
+            {"rankOperate",
+             [](lua_State*, Args& a) {
+                 const int kind = Id(a, 1, "kind");
+                 if (a.ok()) Gateway().rankOperate(kind);
+                 return 0;
+             }},
+            {"activityOperate",
+             [](lua_State* L, Args& a) {
+                 const int type = Id(a, 1, "type");
+                 const int activity = Id(a, 2, "activityId");
+                 if (!a.ok()) return 0;
+                 if (type != 3) {
+                     Gateway().activityOperate(type, activity);
+                     return 0;
+                 }
+                 // Spending diamonds: the player says yes first.
+                 return PushBool(L, ScriptConfirm::ask("是否使用钻石购买该礼包？", [=] {
+                                     Gateway().activityOperate(type, activity);
+                                 }));
+             }},
+            {"isShowFirstGift",
+             [](lua_State* L, Args&) { return PushInt(L, Gateway().isShowFirstGift()); }},
+            {"getPropCountById",
+             [](lua_State* L, Args& a) {
+                 const int id = Id(a, 1);
+                 return a.ok() ? PushInt(L, Gateway().getPropCountById(id)) : 0;
+             }},
+            {"useOneProp",
+             [](lua_State*, Args& a) {
+                 const int id = Id(a, 1);
+                 const int count = static_cast<int>(a.integer(2, "count", 0, 1000000));
+                 if (a.ok()) Gateway().useOneProp(id, count);
+                 return 0;
+             }},
+            {"isExistActivity",
+             [](lua_State* L, Args& a) {
+                 const int id = Id(a, 1);
+                 return a.ok() ? PushBool(L, Gateway().isExistActivity(id)) : 0;
+             }},
+            {"getRewardIcon",
+             [](lua_State* L, Args& a) {
+                 const int id = Id(a, 1);
+                 return a.ok() ? PushString(L, Gateway().getRewardIcon(id)) : 0;
+             }},
+            {"getRewardName",
+             [](lua_State* L, Args& a) {
+                 const int id = Id(a, 1);
+                 return a.ok() ? PushString(L, Gateway().getRewardName(id)) : 0;
+             }},
+            {"getRewardPropInfo",
+             [](lua_State* L, Args& a) {
+                 const int id = Id(a, 1);
+                 return a.ok() ? PushString(L, Gateway().getRewardPropInfo(id)) : 0;
+             }},
+            {"getTreasure",
+             [](lua_State* L, Args& a) {
+                 const int kind = Id(a, 1, "kind");
+                 return a.ok() ? PushString(L, Gateway().getTreasure(kind)) : 0;
+             }},
+            {"getActivityOnInfo",
+             [](lua_State* L, Args&) { return PushString(L, Gateway().getActivityOnInfo()); }},
+            {"getActivityTime",
+             [](lua_State* L, Args& a) {
+                 const std::string seconds = a.string(1, "seconds");
+                 return a.ok() ? PushString(L, LuaInteractionManager::getActivityTime(seconds)) : 0;
+             }},
+            {"getActivityReward",
+             [](lua_State* L, Args& a) {
+                 const std::string text = a.string(1, "reward");
+                 return a.ok() ? PushString(L, LuaInteractionManager::getActivityReward(text)) : 0;
              }},
         });
 }
@@ -192,12 +417,105 @@ void RegisterSoundMgr(lua_State* L) {
         });
 }
 
-// --- LuaHttpRequest's folder helper -------------------------------------------
+// --- LuaHttpRequest -------------------------------------------------------------
 
-void RegisterHttpRequestHelpers(lua_State* L) {
+std::shared_ptr<LuaHttpRequest> Request(Args& a) {
+    auto request = a.self<LuaHttpRequest>();
+    if (request == nullptr) a.fail("call it on a request made by LuaHttpRequest.create()");
+    return request;
+}
+
+// A URL a script may send to: http(s) on the web root's host or a trusted one.
+bool TrustedUrl(Args& a, const std::string& url) {
+    if (!a.ok()) return false;
+    if (!UrlPolicy::isTrusted(url)) {
+        a.fail("the address is not http(s) on the web service's host or a trusted one");
+        return false;
+    }
+    return true;
+}
+
+void RegisterHttpRequest(lua_State* L) {
+    const auto make = [](lua_State* L, Args&) {
+        engine::lua::pushInstance(L, "LuaHttpRequest", LuaHttpRequest::create());
+        return 1;
+    };
     engine::lua::registerClass(
         L, "LuaHttpRequest",
         {
+            {"new", make},
+            {"create", make},
+            {"setUrl",
+             [](lua_State*, Args& a) {
+                 auto request = Request(a);
+                 const std::string url = a.string(1, "url");
+                 if (TrustedUrl(a, url)) request->setUrl(url);
+                 return 0;
+             }},
+            {"setTag",
+             [](lua_State*, Args& a) {
+                 auto request = Request(a);
+                 const std::string tag = a.string(1, "tag");
+                 if (a.ok()) request->setTag(tag);
+                 return 0;
+             }},
+            {"setRequestData",
+             [](lua_State*, Args& a) {
+                 auto request = Request(a);
+                 const std::string body = a.string(1, "data");
+                 if (a.ok() && body.size() > kMaxRequestBody)
+                     a.fail("the request body is too long");
+                 if (a.ok()) request->setRequestData(body);
+                 return 0;
+             }},
+            {"setResponseScriptCallback",
+             [](lua_State* L, Args& a) {
+                 auto request = Request(a);
+                 const int at = a.function(1, "handler");
+                 if (!a.ok()) return 0;
+                 auto handler = std::make_shared<engine::lua::FunctionRef>(L, at);
+                 request->setOwner(engine::ScriptEngine::stack()->guard());
+                 request->setResponseScriptCallback(
+                     [handler](const bool ok, const std::string& tag, const std::string& body,
+                               const long status, const std::string& error) {
+                         engine::LuaStack* const stack = engine::ScriptEngine::stack();
+                         if (stack == nullptr || !handler->push()) return;
+                         lua_State* const S = handler->state();
+                         lua_pushboolean(S, ok);
+                         PushString(S, tag);
+                         PushString(S, body);
+                         lua_pushnumber(S, static_cast<lua_Number>(status));
+                         PushString(S, error);
+                         stack->protectedCall(5, "LuaHttpRequest response handler");
+                     });
+                 return 0;
+             }},
+            {"sendRequest",
+             [](lua_State* L, Args& a) {
+                 auto request = Request(a);
+                 if (!a.ok()) return 0;
+                 return PushBool(L, request->sendRequest());
+             }},
+            {"sendGetUserAvatar",
+             [](lua_State* L, Args& a) {
+                 auto request = Request(a);
+                 const std::string url = a.string(1, "url");
+                 const int user = static_cast<int>(a.integer(2, "userId", 0, INT32_MAX));
+                 const int at = a.function(3, "handler");
+                 if (!TrustedUrl(a, url)) return 0;
+                 auto handler = std::make_shared<engine::lua::FunctionRef>(L, at);
+                 request->setOwner(engine::ScriptEngine::stack()->guard());
+                 return PushBool(
+                     L, request->sendGetUserAvatar(
+                            url, user, [handler](const int id, const engine::TexturePtr& picture) {
+                                engine::LuaStack* const stack = engine::ScriptEngine::stack();
+                                if (stack == nullptr || !handler->push()) return;
+                                lua_State* const S = handler->state();
+                                lua_pushnumber(S, id);
+                                PushTexture(S, picture);
+                                stack->protectedCall(2, "avatar handler");
+                            }));
+             }},
             // mkDirs(path): a folder below the writable folder, after the player's OK.
             {"mkDirs",
              [](lua_State* L, Args& a) {
@@ -223,6 +541,8 @@ void RegisterGameBindings(engine::LuaStack& stack) {
     lua_State* const L = stack.state();
     if (L == nullptr) return;
     RegisterJUtility(L);
+    RegisterJUtilityHost(L);
     RegisterSoundMgr(L);
-    RegisterHttpRequestHelpers(L);
+    RegisterInteractionManager(L);
+    RegisterHttpRequest(L);
 }

@@ -14,6 +14,21 @@ constexpr const char* kPlainButton = "res/Hall/userInfo/bgButton1.png";
 constexpr const char* kOfflineTitle = "单机模式";
 constexpr const char* kOkTitle = "确定";
 
+// Stands in when the layout file is missing or broken, so that the dialog can
+// always be answered.
+constexpr const char* kFallbackLayout = R"({ "layout": 1,
+  "root": { "type": "Panel", "name": "QuestionScene", "size": [1280, 800], "bgColor": [0, 0, 0],
+    "bgOpacity": 120, "children": [
+    { "type": "Panel", "name": "bgDialog", "size": [640, 400], "pos": [320, 200],
+      "bgColor": [250, 236, 206], "bgOpacity": 255, "children": [
+      { "type": "Text", "name": "title", "fontSize": 36, "pos": [320, 335], "color": [90, 50, 20] },
+      { "type": "Text", "name": "txtInfo1", "fontSize": 30, "pos": [320, 200], "box": [520, 150],
+        "wrap": true, "color": [90, 50, 20] },
+      { "type": "Button", "name": "btnOk", "pos": [180, 70], "size": [200, 72], "title": "确定" },
+      { "type": "Button", "name": "btnCancel", "pos": [460, 70], "size": [200, 72], "title": "取消" },
+      { "type": "Button", "name": "btnClose", "pos": [600, 360], "size": [64, 64], "title": "X" }
+    ] } ] } })";
+
 }  // namespace
 
 std::shared_ptr<QuestionScene> QuestionScene::create(const std::string& title,
@@ -36,7 +51,12 @@ QuestionScene* QuestionScene::show(engine::Node* const parent, const std::string
 
 QuestionScene::QuestionScene() {
     setBlocksTouches(true);
-    m_root = engine::LayoutLoader::loadOrEmpty(kLayout);
+    engine::LayoutResult loaded = engine::LayoutLoader::load(kLayout);
+    if (!loaded.ok()) {
+        base::Log::Warn("question dialog: %s", loaded.error.c_str());
+        loaded = engine::LayoutLoader::parse(kFallbackLayout, "question dialog (built in)");
+    }
+    m_root = loaded.root;
     addChild(m_root);
     bind();
 }

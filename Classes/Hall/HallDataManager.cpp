@@ -190,7 +190,7 @@ void HallDataManager::applySignIn(const SignInAnswer& signIn) {
     if (signIn.nSignCount > 0) m_sign.nSignCount = signIn.nSignCount;
     m_sign.bSignedToday = true;
     if (signIn.nGold > 0) {
-        m_treasure.lGold += signIn.nGold;
+        m_treasure.lGold = SaturatingAdd(m_treasure.lGold, signIn.nGold);
         rewriteGoldText();
     }
     if (signIn.nPropID > 0 && signIn.nPropCount > 0) addOneProp(signIn.nPropID, signIn.nPropCount);
@@ -348,8 +348,11 @@ void HallDataManager::updateMailState(const int nMailID, const int nState) {
 }
 
 bool HallDataManager::hasUnreadMail() const {
-    return std::any_of(m_mails.begin(), m_mails.end(),
-                       [](const MailItemInfo& mail) { return !mail.bIsRead; });
+    // A mail past its end date is no longer shown, so it is not waiting either.
+    const int64_t now = JUtility::getServerNow();
+    return std::any_of(m_mails.begin(), m_mails.end(), [now](const MailItemInfo& mail) {
+        return !mail.bIsRead && !(mail.nOverDate > 0 && mail.nOverDate < now);
+    });
 }
 
 int HallDataManager::getLastMailID() const {

@@ -19,6 +19,7 @@
 #include "Global/SceneTags.h"
 #include "Global/SoundMgr.h"
 #include "Hall/HallGlobals.h"
+#include "Server/CAndroidUserItemSink.h"
 
 engine::NodePtr SingleScene::scene() {
     auto container = engine::Scene::create();
@@ -37,7 +38,7 @@ std::shared_ptr<SingleScene> SingleScene::create(const bool bWholeScene) {
 bool SingleScene::build() {
     setName("SingleScene");
     setBlocksTouches(true);
-    const auto click = [this] { SoundMgr::getInstance()->doPlayEffect("System/ButtonClick"); };
+    const auto click = [] { SoundMgr::getInstance()->doPlayEffect("System/ButtonClick"); };
     engine::CallbackRegistry callbacks;
     callbacks.onClick("onSingleRoom", [this](engine::Node& n) { enterRoom(n.tag()); })
         .onClick("onSingleMenu",
@@ -77,8 +78,13 @@ bool SingleScene::build() {
                  [](engine::Node&, engine::WidgetEvent e) {
                      SoundMgr::getInstance()->SetMuteMode(e == engine::WidgetEvent::CheckSelected);
                  })
-        .onEvent("onSingleVibrate", [](engine::Node&, engine::WidgetEvent e) {
-            SoundMgr::getInstance()->SetVibrateMode(e == engine::WidgetEvent::CheckSelected);
+        .onEvent(
+            "onSingleVibrate",
+            [](engine::Node&, engine::WidgetEvent e) {
+                SoundMgr::getInstance()->SetVibrateMode(e == engine::WidgetEvent::CheckSelected);
+            })
+        .onEvent("onSingleStrongRobots", [](engine::Node&, engine::WidgetEvent e) {
+            setStrongRobots(e == engine::WidgetEvent::CheckSelected);
         });
     std::string error;
     engine::NodePtr root = engine::LayoutLoader::loadOrEmpty(kLayout, callbacks, &error);
@@ -92,6 +98,8 @@ bool SingleScene::build() {
         mute->setSelected(SoundMgr::getInstance()->GetMuteMode());
     if (auto* vib = m_pRoot->findDeep<engine::CheckBox>("chkVibrate"))
         vib->setSelected(SoundMgr::getInstance()->GetVibrateMode());
+    if (auto* strong = m_pRoot->findDeep<engine::CheckBox>("chkStrongRobots"))
+        strong->setSelected(isStrongRobots());
     if (auto* phone = m_pRoot->findDeep<engine::Label>("ttfHotLine"))
         phone->setText(std::string("客服热线：") + g_szServicePhone);
     readPlayer();
@@ -192,4 +200,14 @@ bool SingleScene::onBackKey() {
     else
         setVisible(false);
     return true;
+}
+
+bool SingleScene::isStrongRobots() {
+    return GetStoredRobotLevel() == ROBOT_LEVEL_STRONG;
+}
+
+void SingleScene::setStrongRobots(const bool bStrong) {
+    std::string error;
+    if (!StoreRobotLevel(bStrong ? ROBOT_LEVEL_STRONG : ROBOT_LEVEL_STANDARD, &error))
+        base::Log::Warn("robot level not saved: %s", error.c_str());
 }

@@ -27,6 +27,11 @@ public:
     bool isMenuOpen() const { return m_bMenuOpen; }
     bool onBackKey();
 
+    // The robots' level of both offline rooms, a setting the player changes in
+    // the settings panel (RobotLevel: the strong robots or the standard ones).
+    static bool isStrongRobots();
+    static void setStrongRobots(bool bStrong);
+
 private:
     bool build();
     void readPlayer();

@@ -142,9 +142,14 @@ public:
     bool VerdictOutCard(const BYTE cbCards[], BYTE cbCount, const BYTE cbTurnCards[],
                         BYTE cbTurnCount, BYTE cbTurnType, CardResultArray* pList) const;
 
-    // Would the table take this play as it stands: the cards as held are the claimed
-    // type (IsCardType on the originals) and, against a turn, both the play as sent
-    // and the table's reading of it beat the turn (CompareCard)?
+    // The play the table puts down for cards sent as a type, or false when it refuses
+    // them: the cards as held must make that type by the wild-card rules (IsCardType on
+    // the originals). With a natural card among them the cards stand as sent, their
+    // reading checked as the type (IsCardTypeByData), so the sender chooses what the wild
+    // cards stand for; wild cards alone always play as themselves.
+    bool GetTablePlay(const tagOutCardResult& sent, tagOutCardResult& play) const;
+    // Would the table take this play: GetTablePlay gives it back unchanged and, against
+    // a turn, it beats the turn (CompareCard)?
     bool IsTablePlay(const tagOutCardResult& play, const BYTE cbTurnCards[], BYTE cbTurnCount,
                      BYTE cbTurnType) const;
 

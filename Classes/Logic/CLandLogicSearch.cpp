@@ -138,22 +138,35 @@ bool CLandLogic::AcceptByVerdict(const void* pContext, tagOutCardResult& candida
     return true;
 }
 
+bool CLandLogic::GetTablePlay(const tagOutCardResult& sent, tagOutCardResult& play) const {
+    if (sent.cbCardCount == 0 || sent.cbCardCount > MAX_CARD_COUNT) return false;
+    if (sent.cbCardType == TYPE_INVALID || sent.cbCardType >= TYPE_COUNT) return false;
+    BYTE cbHeld[MAX_CARD_COUNT];
+    GetOriginalCard(sent.cbResultCard, sent.cbCardCount, cbHeld);
+    tagOutCardResult reading;
+    if (!IsCardType(cbHeld, sent.cbCardCount, sent.cbCardType, &reading) ||
+        reading.cbCardCount != sent.cbCardCount)
+        return false;
+    reading.cbCardType = sent.cbCardType;
+    if (CountLaziCard(cbHeld, sent.cbCardCount) == sent.cbCardCount) {
+        // No natural card: nothing for a wild card to stand for but itself.
+        play = reading;
+        return true;
+    }
+    if (!IsCardTypeByData(sent.cbResultCard, sent.cbCardCount, sent.cbCardType)) return false;
+    play = sent;
+    return true;
+}
+
 bool CLandLogic::IsTablePlay(const tagOutCardResult& play, const BYTE cbTurnCards[],
                              const BYTE cbTurnCount, const BYTE cbTurnType) const {
-    if (play.cbCardCount == 0 || play.cbCardCount > MAX_CARD_COUNT) return false;
-    if (play.cbCardType == TYPE_INVALID || play.cbCardType >= TYPE_COUNT) return false;
-    // The table reads the cards as held for the claimed type and compares that reading.
-    BYTE cbHeld[MAX_CARD_COUNT];
-    GetOriginalCard(play.cbResultCard, play.cbCardCount, cbHeld);
-    tagOutCardResult reading;
-    if (!IsCardType(cbHeld, play.cbCardCount, play.cbCardType, &reading) ||
-        reading.cbCardCount != play.cbCardCount)
+    tagOutCardResult table;
+    if (!GetTablePlay(play, table) || table.cbCardCount != play.cbCardCount ||
+        std::memcmp(table.cbResultCard, play.cbResultCard, play.cbCardCount) != 0)
         return false;
     if (cbTurnCount == 0 || cbTurnType == TYPE_INVALID) return true;
     return CompareCard(cbTurnCards, cbTurnCount, cbTurnType, play.cbResultCard, play.cbCardCount,
-                       play.cbCardType) &&
-           CompareCard(cbTurnCards, cbTurnCount, cbTurnType, reading.cbResultCard,
-                       reading.cbCardCount, play.cbCardType);
+                       play.cbCardType);
 }
 
 // ---- SearchOutCard --------------------------------------------------------------------
@@ -205,22 +218,32 @@ bool CLandLogic::SearchLead(const SplitCards& split, tagOutCardResult& result) c
         if (cbSize < 4 || cbSize == cbTotal || nRank == RANK_COUNT) break;
         nFrom = r + 1;
     }
-    BYTE cbGroup[4];
+    BYTE cbGroup[MAX_CARD_COUNT];
     BYTE cbGot = 0;
     if (nRank < RANK_COUNT) {
-        for (BYTE i = 0; i < split.cbNaturalCount && cbGot < 4; ++i) {
+        for (BYTE i = 0; i < split.cbNaturalCount; ++i) {
             if (GetCardIndex(split.cbNatural[i]) == nRank) cbGroup[cbGot++] = split.cbNatural[i];
         }
     } else {
-        for (; cbGot < split.cbWildCount && cbGot < 4; ++cbGot)
-            cbGroup[cbGot] = split.cbWild[cbGot];
+        for (; cbGot < split.cbWildCount; ++cbGot) cbGroup[cbGot] = split.cbWild[cbGot];
     }
     if (cbGot == 0) return false;
-    std::sort(cbGroup, cbGroup + cbGot, [](const BYTE a, const BYTE b) { return a > b; });
-    static constexpr BYTE kGroupType[5] = {TYPE_INVALID, TYPE_SINGLE, TYPE_PAIR, TYPE_THREE,
-                                           TYPE_HARD_BOMB};
-    const BYTE cbType = nRank == RANK_COUNT && cbGot == 4 ? TYPE_WILD_BOMB : kGroupType[cbGot];
-    SetOutCardResult(result, cbType, cbGroup, cbGot, true);
+    SplitCards group;
+    if (SplitPlay(cbGroup, cbGot, group) && ReadPlay(group, result) != TYPE_INVALID) return true;
+    // No play (more cards of a rank than a deck holds): the last card of the hand
+    // as it is held alone, the lowest natural card (the lowest wild card without one).
+    BYTE cbLowest = 0xFF;
+    int r0 = 0;
+    while (r0 < RANK_COUNT && split.cbIndex[r0] == 0) ++r0;
+    if (r0 < RANK_COUNT) {
+        for (BYTE i = 0; i < split.cbNaturalCount; ++i) {
+            if (GetCardIndex(split.cbNatural[i]) == r0)
+                cbLowest = std::min(cbLowest, split.cbNatural[i]);
+        }
+    } else {
+        for (BYTE i = 0; i < split.cbWildCount; ++i) cbLowest = std::min(cbLowest, split.cbWild[i]);
+    }
+    SetOutCardResult(result, TYPE_SINGLE, &cbLowest, 1, true);
     return true;
 }
 

@@ -204,8 +204,8 @@ bool CLandLogic::IsCardTypeByData(const BYTE cbCards[], const BYTE cbCount,
         case TYPE_THREE_TAKE_ONE:
             return n == 4 && AllSameValue(cbCards, 3);
         case TYPE_THREE_TAKE_TWO:
-            return n == 5 && AllSameValue(cbCards, 3) && AllSameValue(cbCards + 3, 2) &&
-                   ValueOf(cbCards[3]) != ValueOf(cbCards[0]);
+            // The pair may be the rank of the three: a four's last card with a wild card.
+            return n == 5 && AllSameValue(cbCards, 3) && AllSameValue(cbCards + 3, 2);
         case TYPE_FOUR_TAKE_SINGLES:
             return n == 6 && AllSameValue(cbCards, 4) &&
                    ValueOf(cbCards[4]) != ValueOf(cbCards[0]) &&
@@ -285,6 +285,18 @@ bool CLandLogic::SplitPlay(const BYTE cbCards[], const BYTE cbCount, SplitCards&
     split.cbWildCount = 0;
     std::memset(split.cbIndex, 0, sizeof(split.cbIndex));
     if (!IsBoundedList(cbCards, cbCount)) return false;
+    if (m_cbLaiZiValue == 0) {
+        // No wild card: every card is natural, and a substitute is no card.
+        for (BYTE i = 0; i < cbCount; ++i) {
+            const BYTE cbCard = cbCards[i];
+            const BYTE cbIndex = GetCardIndex(cbCard);
+            if (cbIndex == INVALID_INDEX || (cbCard & MASK_SUBSTITUTE) != 0) return false;
+            split.cbNatural[i] = cbCard;
+            ++split.cbIndex[cbIndex];
+        }
+        split.cbNaturalCount = cbCount;
+        return true;
+    }
     for (BYTE i = 0; i < cbCount; ++i) {
         if (!IsValidCard(cbCards[i])) return false;
         const BYTE cbCard = GetOriginalCard(cbCards[i]);

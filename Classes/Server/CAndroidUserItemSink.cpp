@@ -8,7 +8,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "Base/SettingsStore.h"
+#include "Server/CAndroidUserManager.h"
 #include "Server/IServerUserItem.h"
+#include "Server/ServiceRecords.h"
 #include "Server/UserRecords.h"
 
 namespace {
@@ -29,6 +32,52 @@ int32_t ReadI32(const uint8_t* const p) {
 }
 
 }  // namespace
+
+std::string RobotLevelKey(const uint16_t wRoomNumber, const uint32_t dwUserID) {
+    std::string key = std::string(kRobotLevelKey) + "." + std::to_string(wRoomNumber);
+    if (dwUserID != 0) key += "." + std::to_string(dwUserID);
+    return key;
+}
+
+bool ParseRobotLevel(const std::string& text, uint8_t& cbLevel) {
+    if (text == "standard") {
+        cbLevel = ROBOT_LEVEL_STANDARD;
+    } else if (text == "strong") {
+        cbLevel = ROBOT_LEVEL_STRONG;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+const char* RobotLevelName(const uint8_t cbLevel) {
+    return cbLevel == ROBOT_LEVEL_STRONG ? "strong" : "standard";
+}
+
+uint8_t GetStoredRobotLevel() {
+    uint8_t cbLevel = ROBOT_LEVEL_STANDARD;
+    if (!ParseRobotLevel(base::SettingsStore::Shared().GetString(kRobotLevelKey), cbLevel))
+        return ROBOT_LEVEL_STANDARD;
+    return cbLevel;
+}
+
+bool StoreRobotLevel(const uint8_t cbLevel, std::string* const pError) {
+    base::SettingsStore& store = base::SettingsStore::Shared();
+    store.SetString(kRobotLevelKey, RobotLevelName(cbLevel));
+    if (store.Flush()) return true;
+    if (pError != nullptr) *pError = store.LastError();
+    return false;
+}
+
+uint8_t ReadRobotLevel(const uint16_t wRoomNumber, const uint32_t dwUserID) {
+    const base::SettingsStore& store = base::SettingsStore::Shared();
+    for (const std::string& key : {RobotLevelKey(wRoomNumber, dwUserID), RobotLevelKey(wRoomNumber),
+                                   std::string(kRobotLevelKey)}) {
+        uint8_t cbLevel = ROBOT_LEVEL_STANDARD;
+        if (store.Has(key) && ParseRobotLevel(store.GetString(key), cbLevel)) return cbLevel;
+    }
+    return ROBOT_LEVEL_STANDARD;
+}
 
 CAndroidUserItemSink::CAndroidUserItemSink() {
     ResetAllData(true);
@@ -71,6 +120,13 @@ void CAndroidUserItemSink::ResetAllData(const bool bFull) {
     std::memset(m_cbHandCardData, 0, sizeof(m_cbHandCardData));
     std::memset(m_bHandKnown, 0, sizeof(m_bHandKnown));
     std::memset(m_cbBackCard, 0, sizeof(m_cbBackCard));
+    std::memset(m_cbPlayedCard, 0, sizeof(m_cbPlayedCard));
+    std::memset(m_cbPlayedCount, 0, sizeof(m_cbPlayedCount));
+    std::memset(m_cbPlayTimes, 0, sizeof(m_cbPlayTimes));
+    std::memset(m_cbShownCard, 0, sizeof(m_cbShownCard));
+    m_cbShownCount = 0;
+    m_bBackShown = false;
+    m_wLandHolder = kNoChair;
     ClearTurn();
     KillAllTimers();
     if (bFull) m_pIAndroidUserItem = nullptr;
@@ -149,10 +205,14 @@ bool CAndroidUserItemSink::OnEventTimer(const uint32_t dwTimerID) {
             if (!IsMyTurn() ||
                 robot.GetGameStatus() != (bCall ? GAME_STATUS_CALL : GAME_STATUS_SNAG))
                 return true;
-            const uint8_t cbCall =
-                m_GameLogic.IsCallLord(m_cbHandCardData[wMe], m_cbHandCardCount[wMe], m_cbBackCard)
-                    ? 1
-                    : 0;
+            bool bYes = false;
+            if (m_cbRobotLevel == ROBOT_LEVEL_STRONG) {
+                bYes = m_StrongRobot.DecideCall(MakeRobotView(), !bCall);
+            } else {
+                bYes = m_GameLogic.IsCallLord(m_cbHandCardData[wMe], m_cbHandCardCount[wMe],
+                                              m_cbBackCard);
+            }
+            const uint8_t cbCall = bYes ? 1 : 0;
             robot.SendSocketData(bCall ? SUB_C_CALL_LORD : SUB_C_SNAG_LORD, &cbCall, 1);
             return true;
         }
@@ -161,19 +221,24 @@ bool CAndroidUserItemSink::OnEventTimer(const uint32_t dwTimerID) {
                 m_wLandUser != wMe || m_wCurrentUser != wMe)
                 return true;
             CMD_C_LordBrightCard show{};
-            show.cbBrightCard = m_GameLogic.IsBrightCard(m_cbHandCardData[wMe],
-                                                         m_cbHandCardCount[wMe], m_cbBackCard)
-                                    ? 1
-                                    : 0;
+            const bool bShow = m_cbRobotLevel == ROBOT_LEVEL_STRONG
+                                   ? m_StrongRobot.DecideShow(MakeRobotView())
+                                   : m_GameLogic.IsBrightCard(m_cbHandCardData[wMe],
+                                                              m_cbHandCardCount[wMe], m_cbBackCard);
+            show.cbBrightCard = bShow ? 1 : 0;
             robot.SendSocketData(SUB_C_LORD_BRIGHT_CARD, &show, sizeof(show));
             return true;
         }
         case ROBOT_TIMER_PLAY: {
             if (robot.GetGameStatus() != GAME_STATUS_PLAY || !IsMyTurn()) return true;
             CMD_C_OutCard out{};
-            m_GameLogic.AndroidOutCard(m_cbHandCardData, m_cbHandCardCount, wMe, m_wTurnUser,
-                                       m_wLandUser, m_cbTurnCardData, m_cbTurnCardCount,
-                                       m_cbTurnCardType, out);
+            if (m_cbRobotLevel == ROBOT_LEVEL_STRONG) {
+                m_StrongRobot.DecidePlay(MakeRobotView(), out);
+            } else {
+                m_GameLogic.AndroidOutCard(m_cbHandCardData, m_cbHandCardCount, wMe, m_wTurnUser,
+                                           m_wLandUser, m_cbTurnCardData, m_cbTurnCardCount,
+                                           m_cbTurnCardType, out);
+            }
             if (out.cbCardCount != 0 && out.cbCardType != 0 && out.cbCardCount <= LAND_MAX_COUNT) {
                 robot.SendSocketData(SUB_C_OUT_CARD, &out,
                                      static_cast<uint16_t>(CMD_C_OUT_CARD_HEAD + out.cbCardCount));
@@ -237,6 +302,15 @@ bool CAndroidUserItemSink::OnSubSendCard(const void* const pData, const uint16_t
     ResetAllData(false);
     // The wild card of the last hand does not carry into this one.
     m_GameLogic.SetLaiZi(0);
+    // The level for this hand: the settings may have changed since the last one.
+    const uint32_t dwUserID = m_pIAndroidUserItem != nullptr ? m_pIAndroidUserItem->GetUserID() : 0;
+    if (s_nLevelOverride >= 0) {
+        m_cbRobotLevel = static_cast<uint8_t>(s_nLevelOverride);
+    } else if (CAndroidUserManager::m_pGameServiceOption != nullptr) {
+        m_cbRobotLevel =
+            ReadRobotLevel(CAndroidUserManager::m_pGameServiceOption->wRoomNumber, dwUserID);
+    }
+    m_StrongRobot.SetSeed(0x5EED0000u ^ dwUserID);
     SetGameStatus(GAME_STATUS_SEND);
     m_wCurrentUser = kNoChair;
     for (uint16_t i = 0; i < LAND_PLAYER_COUNT; ++i) {
@@ -256,6 +330,7 @@ bool CAndroidUserItemSink::OnSubBrightStart(const void* const pData, const uint1
     if (!ReadGameRecord(pData, wDataSize, start) || !IsChair(start.wLandUser)) return false;
     KillAllTimers();
     m_wLandUser = m_wCurrentUser = start.wLandUser;
+    m_bBackShown = true;
     SetGameStatus(GAME_STATUS_BRIGHT);
     std::memcpy(m_cbBackCard, start.cbBackCard, sizeof(m_cbBackCard));
     uint8_t& cbCount = m_cbHandCardCount[m_wLandUser];
@@ -283,6 +358,7 @@ bool CAndroidUserItemSink::OnSubCallOrSnag(const void* const pData, const uint16
     if (!IsChairOrNone(call.wCallUser) || !IsChairOrNone(call.wNextUser)) return false;
     KillAllTimers();
     if (call.wCallUser == kNoChair) SetGameStatus(cbStatus);
+    if (call.cbCallLord != 0 && IsChair(call.wCallUser)) m_wLandHolder = call.wCallUser;
     m_wCurrentUser = call.wNextUser;
     if (IsMyTurn()) SetTimer(dwTimer, 1 + Random(3));
     return true;
@@ -296,6 +372,13 @@ bool CAndroidUserItemSink::OnSubLordBrightCard(const void* const pData, const ui
     if (bHasHand != (bright.cbBrightCard != 0)) return false;
     KillAllTimers();
     m_GameLogic.SetLaiZi(bright.cbLaiZiCard);
+    if (bHasHand) {
+        m_cbShownCount = 0;
+        for (const uint8_t cbCard : bright.cbHandCard) {
+            if (cbCard != 0 && m_cbShownCount < LAND_MAX_COUNT)
+                m_cbShownCard[m_cbShownCount++] = cbCard;
+        }
+    }
     return OnSubGamePlay();
 }
 
@@ -315,6 +398,12 @@ bool CAndroidUserItemSink::OnSubOutCard(const void* const pData, const uint16_t 
     m_wCurrentUser = play.wNextUser;
     m_wTurnUser = play.wOutCardUser;
     const uint16_t wChair = play.wOutCardUser;
+    for (uint8_t i = 0; i < play.cbCardCount; ++i) {
+        if (m_cbPlayedCount[wChair] < LAND_MAX_COUNT)
+            m_cbPlayedCard[wChair][m_cbPlayedCount[wChair]++] =
+                m_GameLogic.GetOriginalCard(play.cbCardData[i]);
+    }
+    if (m_cbPlayTimes[wChair] < 0xFF) ++m_cbPlayTimes[wChair];
     uint8_t& cbCount = m_cbHandCardCount[wChair];
     if (m_bHandKnown[wChair]) {
         const uint8_t cbRemoved = m_GameLogic.RemoveCard(play.cbCardData, play.cbCardCount,
@@ -421,10 +510,47 @@ bool CAndroidUserItemSink::OnScenePlay(const void* const pData, const uint16_t w
     m_bHandKnown[wMe] = CLandLogic::IsAllValidCard(m_cbHandCardData[wMe], cbOwn) &&
                         std::memchr(m_cbHandCardData[wMe], 0, cbOwn) == nullptr;
     if (!m_bHandKnown[wMe]) std::memset(m_cbHandCardData[wMe], 0, LAND_MAX_COUNT);
+    m_bBackShown = true;
+    m_cbShownCount = 0;
+    for (const uint8_t cbCard : scene.cbLandCard) {
+        if (cbCard != 0 && m_cbShownCount < LAND_MAX_COUNT)
+            m_cbShownCard[m_cbShownCount++] = cbCard;
+    }
     m_cbTurnCardType = scene.cbTurnCardType;
     m_cbTurnCardCount = scene.cbTurnCardCount;
     std::memcpy(m_cbTurnCardData, scene.cbTurnCardData, m_cbTurnCardCount);
     SetGameStatus(GAME_STATUS_PLAY);
     if (IsMyTurn()) SetTimer(ROBOT_TIMER_PLAY, 1 + Random(4));
     return true;
+}
+
+// ---- The strong level's view ----
+
+tagRobotView CAndroidUserItemSink::MakeRobotView() const {
+    tagRobotView view;
+    const uint16_t wMe = MeChair();
+    if (wMe == kNoChair) return view;
+    view.cbLaiZiCard = m_GameLogic.GetLaiZiCardData();
+    view.wMeChair = wMe;
+    view.wLandUser = IsChair(m_wLandUser) ? m_wLandUser : m_wLandHolder;
+    if (m_bHandKnown[wMe]) {
+        view.cbHandCount = m_cbHandCardCount[wMe];
+        std::memcpy(view.cbHandCard, m_cbHandCardData[wMe], view.cbHandCount);
+    }
+    std::memcpy(view.cbCardCount, m_cbHandCardCount, sizeof(view.cbCardCount));
+    // The bottom cards are seen by all only once the landlord takes them.
+    view.bBackKnown = m_bBackShown;
+    if (m_bBackShown) std::memcpy(view.cbBackCard, m_cbBackCard, sizeof(view.cbBackCard));
+    view.cbShownCount = m_cbShownCount;
+    std::memcpy(view.cbShownCard, m_cbShownCard, m_cbShownCount);
+    std::memcpy(view.cbPlayedCard, m_cbPlayedCard, sizeof(view.cbPlayedCard));
+    std::memcpy(view.cbPlayedCount, m_cbPlayedCount, sizeof(view.cbPlayedCount));
+    std::memcpy(view.cbPlayTimes, m_cbPlayTimes, sizeof(view.cbPlayTimes));
+    if (m_cbTurnCardCount != 0 && m_wTurnUser != wMe) {
+        view.cbTurnCount = m_cbTurnCardCount;
+        view.cbTurnType = m_cbTurnCardType;
+        std::memcpy(view.cbTurnCard, m_cbTurnCardData, m_cbTurnCardCount);
+        view.wTurnUser = m_wTurnUser;
+    }
+    return view;
 }

@@ -3,8 +3,11 @@
 // table's records, waits a human-like delay before each action, asks its rules
 // object for the decision and sends it back through the robot user.
 
+#include <string>
+
 #include "Server/CMD_Game.h"
 #include "Server/CServerLogic.h"
+#include "Server/CStrongRobot.h"
 #include "Server/IAndroidUserItemSink.h"
 
 // Robot timers.
@@ -18,6 +21,20 @@ inline constexpr uint32_t ROBOT_TIMER_PLAY = 505;
 // Base score record (sub 100): 0 i32 score of mode 3, 4 i32 score of mode 1,
 // 12 u8 mode.
 inline constexpr uint16_t SUB_S_BASE_SCORE_SIZE = 13;
+
+// Settings that choose the robot level, "standard" (the default) or "strong":
+// for every robot, for the robots of one room, and for one robot of a room.
+inline constexpr const char* kRobotLevelKey = "RobotLevel";
+// "RobotLevel.<room number>" and "RobotLevel.<room number>.<robot user id>".
+std::string RobotLevelKey(uint16_t wRoomNumber, uint32_t dwUserID = 0);
+// The level the settings give a robot of a room (the most particular key wins).
+uint8_t ReadRobotLevel(uint16_t wRoomNumber, uint32_t dwUserID);
+const char* RobotLevelName(uint8_t cbLevel);
+bool ParseRobotLevel(const std::string& text, uint8_t& cbLevel);
+// The player's choice for every robot (RobotLevel), as stored, and storing a new
+// one (written at once; false with the reason when it could not be saved).
+uint8_t GetStoredRobotLevel();
+bool StoreRobotLevel(uint8_t cbLevel, std::string* pError = nullptr);
 
 class CAndroidUserItemSink final : public IAndroidUserItemSink {
 public:
@@ -65,6 +82,18 @@ public:
     int32_t GetBaseScore() const { return m_lBaseScore; }
     uint8_t GetBaseScoreMode() const { return m_cbBaseScoreMode; }
     const CServerLogic& GetLogic() const { return m_GameLogic; }
+    // The level deciding this robot's bids and plays; read from the settings at
+    // every deal, or fixed here (for tests and tools) until the next deal.
+    uint8_t GetRobotLevel() const { return m_cbRobotLevel; }
+    void SetRobotLevel(uint8_t cbLevel) { m_cbRobotLevel = cbLevel; }
+    // A level for every robot of the process in place of the settings (tools
+    // such as the simulator); a negative value goes back to the settings.
+    static void SetRobotLevelOverride(int nLevel) { s_nLevelOverride = nLevel; }
+    // The strong level's decision maker (its look-ahead budget can be set).
+    CStrongRobot& GetStrongRobot() { return m_StrongRobot; }
+    // What this seat may know of the hand, for the strong level: its own cards,
+    // the counts, every card played, the bottom cards once shown, a shown hand.
+    tagRobotView MakeRobotView() const;
 
 private:
     ~CAndroidUserItemSink() = default;
@@ -110,6 +139,18 @@ private:
     uint8_t m_cbTurnCardCount = 0;
     uint8_t m_cbTurnCardData[LAND_MAX_COUNT] = {};
 
+    // What every seat sees, for the strong level.
+    uint8_t m_cbPlayedCard[LAND_PLAYER_COUNT][LAND_MAX_COUNT] = {};
+    uint8_t m_cbPlayedCount[LAND_PLAYER_COUNT] = {};
+    uint8_t m_cbPlayTimes[LAND_PLAYER_COUNT] = {};
+    uint8_t m_cbShownCard[LAND_MAX_COUNT] = {};
+    uint8_t m_cbShownCount = 0;
+    bool m_bBackShown = false;
+    uint16_t m_wLandHolder = 0xFFFF;  // who holds the landlord while bidding
+
     IAndroidUserItem* m_pIAndroidUserItem = nullptr;
     CServerLogic m_GameLogic;
+    uint8_t m_cbRobotLevel = ROBOT_LEVEL_STANDARD;
+    static inline int s_nLevelOverride = -1;
+    CStrongRobot m_StrongRobot;
 };

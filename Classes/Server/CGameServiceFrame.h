@@ -12,6 +12,7 @@
 // other socket the normal table (bind indexes below the connection-slot count).
 // Only users bound through the robot table are robots.
 
+#include <map>
 #include <string>
 
 #include "Server/CAndroidUserManager.h"
@@ -77,9 +78,15 @@ public:
     // hand (kScoreKey unless a room keeps each player's own); "" : a player starts with no
     // coins and they are not kept.
     void SetPlayerScoreKey(std::string strKey) { m_strPlayerScoreKey = std::move(strKey); }
-    // The player's name, looks and coins come from here instead of the settings store (null:
-    // from the store); the coins are then not written to the store either.
-    void SetPlayerProfile(const tagPlayerProfile* pProfile);
+    // A player who logs on through this bind index keeps his coins under this key and gets
+    // this name (empty: the name the settings store gives) and this user id (0: the bind
+    // index's); set before his logon. Rooms with several players give each his own, and ids
+    // that stay unique while a held player's bind index serves another.
+    void SetBindProfile(uint16_t wBindIndex, std::string strScoreKey, std::string strNickname,
+                        uint32_t dwUserID = 0);
+    // Shared tables: an automatic seat takes a free chair of the table as it is (none free:
+    // the user waits unseated) instead of forming the table anew with the robots.
+    void SetSharedSeats(bool bShared) { m_bSharedSeats = bShared; }
     // Told of the table's scores and hands (null: nobody).
     void SetHandRecorder(IHandRecorder* pRecorder);
 
@@ -176,7 +183,12 @@ private:
     CAndroidUserManager m_AndroidUserManager;
     ISingleManager* m_pISingleManager = nullptr;
     std::string m_strPlayerScoreKey = kScoreKey;
-    bool m_bHasProfile = false;
-    tagPlayerProfile m_PlayerProfile{};
+    struct BindProfile {
+        std::string strScoreKey;
+        std::string strNickname;
+        uint32_t dwUserID = 0;
+    };
+    std::map<uint16_t, BindProfile> m_BindProfiles;
+    bool m_bSharedSeats = false;
     IHandRecorder* m_pHandRecorder = nullptr;
 };

@@ -74,17 +74,16 @@ bool CTableFrameSink::VerifyOutCard(const uint16_t wChairID, const uint8_t cbCar
         if (!bHeld) return false;
     }
 
-    // The claimed type by the wild-card rules, on the cards as held.
-    std::memset(&play, 0, sizeof(play));
-    if (!m_GameLogic.IsCardType(cbOriginal, cbCardCount, cbCardType, &play)) return false;
-    if (play.cbCardCount != cbCardCount) return false;
-    play.cbCardType = cbCardType;
-
-    if (m_cbTurnCardCount != 0 &&
-        !m_GameLogic.CompareCard(m_cbTurnCardData, m_cbTurnCardCount, m_cbTurnCardType,
-                                 play.cbResultCard, play.cbCardCount, cbCardType))
-        return false;
-    return true;
+    // The play as the table puts it down (the sender's reading of the wild cards when
+    // the rules take it), and it must beat the turn.
+    tagOutCardResult sent{};
+    sent.cbCardType = cbCardType;
+    sent.cbCardCount = cbCardCount;
+    std::memcpy(sent.cbResultCard, cbCardData, cbCardCount);
+    if (!m_GameLogic.GetTablePlay(sent, play)) return false;
+    return m_cbTurnCardCount == 0 ||
+           m_GameLogic.CompareCard(m_cbTurnCardData, m_cbTurnCardCount, m_cbTurnCardType,
+                                   play.cbResultCard, play.cbCardCount, cbCardType);
 }
 
 bool CTableFrameSink::OnSubUserOutCard(const uint16_t wChairID, const uint8_t cbCardType,

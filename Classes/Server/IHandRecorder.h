@@ -18,12 +18,3 @@ public:
     // The hand is over; the scores written since the last call belong to it.
     virtual void OnHandConcluded() = 0;
 };
-
-// What a room knows of its player before he logs on, when someone else (the
-// operator's service) keeps his account instead of the settings store.
-struct tagPlayerProfile {
-    char szName[32] = {};  // UTF-8, zero-terminated
-    uint8_t cbGender = 0;
-    uint16_t wFaceID = 0;
-    int64_t lScore = 0;
-};

@@ -3,6 +3,7 @@
 #include <httplib.h>
 #include <rapidjson/document.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 
@@ -19,13 +20,13 @@ constexpr const char* kForm = "application/x-www-form-urlencoded";
 // Collects a hand's lines as the table writes them and queues the hand at its end.
 class LinkedRecorder : public IHandRecorder {
 public:
-    LinkedRecorder(RoomWebLink& link, const uint32_t dwUserID, const int64_t lCellScore)
-        : m_link(link), m_dwUserID(dwUserID), m_lCellScore(lCellScore) {}
+    LinkedRecorder(RoomWebLink& link, const int64_t lCellScore)
+        : m_link(link), m_lCellScore(lCellScore) {}
 
     void OnScoreWritten(const uint16_t wChairID, IServerUserItem* const pUser,
                         const tagScoreInfo& ScoreInfo) override {
         HandLine line;
-        line.dwUserID = pUser != nullptr && !pUser->IsAndroidUser() ? m_dwUserID : 0;
+        line.dwUserID = pUser != nullptr && !pUser->IsAndroidUser() ? pUser->GetUserID() : 0;
         line.wChairID = wChairID;
         line.lScore = ScoreInfo.lScore;
         line.lRevenue = ScoreInfo.lRevenue;
@@ -51,7 +52,6 @@ public:
 
 private:
     RoomWebLink& m_link;
-    uint32_t m_dwUserID;
     int64_t m_lCellScore;
     std::vector<HandLine> m_lines;
 };
@@ -106,14 +106,12 @@ std::string RoomWebLink::nextHandKey() {
     return m_settings.name + "-" + m_startTag + "-" + std::to_string(++m_serial);
 }
 
-std::unique_ptr<IHandRecorder> RoomWebLink::recorderFor(const uint32_t dwUserID,
-                                                        const int64_t lCellScore) {
-    return std::make_unique<LinkedRecorder>(*this, dwUserID, lCellScore);
+std::unique_ptr<IHandRecorder> RoomWebLink::recorderFor(const int64_t lCellScore) {
+    return std::make_unique<LinkedRecorder>(*this, lCellScore);
 }
 
 RoomWebLink::Logon RoomWebLink::logon(const uint32_t dwUserID, const std::string& digest,
-                                      const std::string& peer, tagPlayerProfile& profile,
-                                      std::string& why) {
+                                      const std::string& peer, Account& account, std::string& why) {
     auto http = Client(m_host, m_port, m_settings.timeoutMs);
     const std::string body = "key=" + FormEncode(m_settings.key) +
                              "&userid=" + std::to_string(dwUserID) +
@@ -135,22 +133,15 @@ RoomWebLink::Logon RoomWebLink::logon(const uint32_t dwUserID, const std::string
         return Logon::Refused;
     }
     const auto& user = doc["user"];
-    profile = tagPlayerProfile{};
-    if (user.HasMember("nickname") && user["nickname"].IsString())
-        std::strncpy(profile.szName, user["nickname"].GetString(), sizeof(profile.szName) - 1);
-    // A name cut inside a character loses the part.
-    size_t n = std::strlen(profile.szName);
-    while (n > 0 && (static_cast<unsigned char>(profile.szName[n - 1]) & 0xC0) == 0x80) --n;
-    if (n > 0 && (static_cast<unsigned char>(profile.szName[n - 1]) & 0x80) != 0)
-        profile.szName[n - 1] = '\0';
     const auto num = [&](const char* key) {
         return user.HasMember(key) && user[key].IsInt64() ? user[key].GetInt64() : 0;
     };
-    profile.cbGender =
-        static_cast<uint8_t>(num("gender") >= 0 && num("gender") <= 2 ? num("gender") : 0);
-    profile.wFaceID =
-        static_cast<uint16_t>(num("face") >= 0 && num("face") <= 0xFFFF ? num("face") : 0);
-    profile.lScore = num("gold");
+    account = Account{};
+    if (user.HasMember("nickname") && user["nickname"].IsString())
+        account.strNickname = user["nickname"].GetString();
+    account.lGold = num("gold");
+    account.lGender = num("gender");
+    account.lFaceID = num("face");
     return Logon::Accepted;
 }
 
@@ -206,33 +197,13 @@ bool RoomWebLink::sendHand(const HandResult& hand) {
     return false;
 }
 
-bool RoomWebLink::report() {
-    auto http = Client(m_host, m_port, m_settings.timeoutMs);
-    const std::string body =
-        "key=" + FormEncode(m_settings.key) + "&name=" + FormEncode(m_settings.name) +
-        "&address=" + FormEncode(m_settings.address) + "&port=" + std::to_string(m_settings.port) +
-        "&capacity=" + std::to_string(m_settings.capacity) +
-        "&players=" + std::to_string(m_players.load()) + "&rooms=" +
-        FormEncode(std::to_string(m_settings.roomId) + ":" + std::to_string(m_players.load() + 1));
-    rapidjson::Document doc;
-    return Succeeded(http->Post("/room/report", body, kForm), doc);
-}
-
 void RoomWebLink::work() {
-    auto nextReport = std::chrono::steady_clock::now();
     int backoffMs = 50;
     std::unique_lock<std::mutex> lock(m_mutex);
     for (;;) {
         if (m_stop && (m_queue.empty() || backoffMs > 1000)) break;
-        if (std::chrono::steady_clock::now() >= nextReport && !m_stop) {
-            lock.unlock();
-            if (!report()) base::Log::Warn("room link: report to the web service failed");
-            lock.lock();
-            nextReport =
-                std::chrono::steady_clock::now() + std::chrono::seconds(m_settings.reportSeconds);
-        }
         if (m_queue.empty()) {
-            m_wake.wait_until(lock, nextReport, [&] { return m_stop || !m_queue.empty(); });
+            m_wake.wait(lock, [&] { return m_stop || !m_queue.empty(); });
             continue;
         }
         const HandResult hand = m_queue.front();

@@ -1,10 +1,10 @@
 #pragma once
-// A room server's link to the operator's web service: each logon's identity and
-// digest are checked there and the player's coins read from it; every finished
-// hand goes back (scores, revenue) and is sent again until the service has it,
-// recorded once by its key; the server reports where it is and how full.
-// Calls run on a worker thread, except the logon check, which the caller waits
-// for (a few seconds at most).
+// A room server's link to the operator's web service when the service keeps the
+// accounts: each logon's identity and digest are checked there and the player's
+// coins read from it; every finished hand goes back (scores, revenue) and is sent
+// again until the service has it, recorded once by its key. Hands go out on a
+// worker thread, in order; the logon check is waited for (a few seconds at most).
+// (The server's reports of its load are CRoomReporter's.)
 
 #include <atomic>
 #include <condition_variable>
@@ -21,15 +21,11 @@
 namespace op {
 
 struct RoomLinkSettings {
-    std::string url;      // the web service's root, "http://HOST:PORT/"
-    std::string key;      // the room servers' key
-    std::string name;     // this server's name (unique among the servers)
-    std::string address;  // where players reach this server
-    int port = 0;
-    int64_t roomId = 1;     // the room this server serves
-    int capacity = 5000;    // players it takes
-    int reportSeconds = 5;  // how often it reports
-    int timeoutMs = 3000;   // one call's limit
+    std::string url;   // the web service's root, "http://HOST:PORT/"
+    std::string key;   // the room servers' key
+    std::string name;  // this server's name (unique among the servers)
+    int64_t roomId = 0;
+    int timeoutMs = 3000;  // one call's limit
 };
 
 struct HandLine {
@@ -49,6 +45,12 @@ struct HandResult {
 class RoomWebLink {
 public:
     enum class Logon { Accepted, Refused, Unreachable };
+    struct Account {
+        std::string strNickname;
+        int64_t lGold = 0;
+        int64_t lGender = 0;
+        int64_t lFaceID = 0;
+    };
 
     explicit RoomWebLink(const RoomLinkSettings& settings);
     // Sends what is still queued (a few seconds at most), then stops.
@@ -56,34 +58,31 @@ public:
     RoomWebLink(const RoomWebLink&) = delete;
     RoomWebLink& operator=(const RoomWebLink&) = delete;
 
-    // Checks the player's id and digest; on Accepted the profile holds his name,
-    // looks and coins. why: the service's refusal or the reason it was not reached.
+    // Checks the player's id and digest; on Accepted the account holds his name and coins.
+    // why: the service's refusal or the reason it was not reached.
     Logon logon(uint32_t dwUserID, const std::string& digest, const std::string& peer,
-                tagPlayerProfile& profile, std::string& why);
+                Account& account, std::string& why);
     // Queues a finished hand.
     void postHand(HandResult hand);
-    void setPlayers(int players) { m_players = players; }
     size_t pendingHands();
     uint64_t handsSent() const { return m_sent; }
     // Waits until the queue is empty (false when the time ran out).
     bool flush(int timeoutMs);
 
-    // A recorder for a room whose player is dwUserID (the service's id).
-    std::unique_ptr<IHandRecorder> recorderFor(uint32_t dwUserID, int64_t lCellScore);
+    // A recorder for one table whose players the table knows by the service's ids.
+    std::unique_ptr<IHandRecorder> recorderFor(int64_t lCellScore);
     // The next key of a hand: this server's name, its start, a serial.
     std::string nextHandKey();
 
 private:
     void work();
     bool sendHand(const HandResult& hand);
-    bool report();
 
     RoomLinkSettings m_settings;
     std::string m_host;
     int m_port = 0;
     std::string m_startTag;
     std::atomic<uint64_t> m_serial{0};
-    std::atomic<int> m_players{0};
     std::atomic<uint64_t> m_sent{0};
     std::mutex m_mutex;
     std::condition_variable m_wake;

@@ -229,9 +229,10 @@ AssetsManager::AssetsManager(std::string manifestPath, std::string storagePath, 
 }
 
 AssetsManager::~AssetsManager() {
-    m_life.revoke();
+    // The worker takes guards from the token: it ends before the token goes.
     m_stop = true;
     if (m_worker.joinable()) m_worker.join();
+    m_life.revoke();
 }
 
 std::vector<std::string> AssetsManager::failedAssets() const {

@@ -149,6 +149,23 @@ int Args::function(const int i, const char* const what) {
     return index(i);
 }
 
+std::shared_ptr<void> Args::object(const int i, const char* const className,
+                                   const char* const what) {
+    if (!ok()) return nullptr;
+    const int at = index(i);
+    bool match = false;
+    if (i <= count() && lua_type(m_L, at) == LUA_TUSERDATA && lua_getmetatable(m_L, at)) {
+        PushMetatable(m_L, className);
+        match = lua_rawequal(m_L, -1, -2) != 0;
+        lua_pop(m_L, 2);
+    }
+    if (!match) {
+        wrongType(i, what, (std::string("a ") + className).c_str());
+        return nullptr;
+    }
+    return static_cast<Instance*>(lua_touserdata(m_L, at))->object;
+}
+
 std::string Args::optString(const int i, const char* const what, const std::string& fallback) {
     if (isNil(i)) return fallback;
     return string(i, what);

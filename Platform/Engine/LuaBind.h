@@ -44,6 +44,8 @@ public:
     int64_t optInteger(int i, const char* what, int64_t fallback, int64_t lo = INT32_MIN,
                        int64_t hi = INT32_MAX);
 
+    // An argument that is an instance of the class; null (and an error) else.
+    std::shared_ptr<void> object(int i, const char* className, const char* what);
     // The instance the method was called on (null for a static call).
     template <typename T>
     std::shared_ptr<T> self() const {

@@ -80,6 +80,38 @@ void Canvas::fillCircle(const float cx, const float cy, const float radius, cons
     fillRoundRect(cx - radius, cy - radius, 2 * radius, 2 * radius, radius, color);
 }
 
+void Canvas::fillPolygon(const std::vector<std::pair<float, float>>& points, const Rgba color) {
+    if (points.size() < 3) return;
+    float minX = points[0].first, maxX = minX, minY = points[0].second, maxY = minY;
+    for (const auto& [px, py] : points) {
+        minX = std::min(minX, px);
+        maxX = std::max(maxX, px);
+        minY = std::min(minY, py);
+        maxY = std::max(maxY, py);
+    }
+    // Even-odd rule for one sample point.
+    auto inside = [&points](const float sx, const float sy) {
+        bool in = false;
+        for (size_t i = 0, j = points.size() - 1; i < points.size(); j = i++) {
+            const auto [xi, yi] = points[i];
+            const auto [xj, yj] = points[j];
+            if ((yi > sy) != (yj > sy) && sx < (xj - xi) * (sy - yi) / (yj - yi) + xi) in = !in;
+        }
+        return in;
+    };
+    for (int py = std::max(0, static_cast<int>(minY));
+         py <= std::min(m_height - 1, static_cast<int>(maxY)); ++py) {
+        for (int px = std::max(0, static_cast<int>(minX));
+             px <= std::min(m_width - 1, static_cast<int>(maxX)); ++px) {
+            int hits = 0;
+            for (int sy = 0; sy < 4; ++sy)
+                for (int sx = 0; sx < 4; ++sx)
+                    if (inside(px + (sx + 0.5f) / 4, py + (sy + 0.5f) / 4)) ++hits;
+            blend(px, py, color, hits / 16.0f);
+        }
+    }
+}
+
 void Canvas::verticalGradient(const Rgba top, const Rgba bottom) {
     for (int y = 0; y < m_height; ++y) {
         const float t = m_height > 1 ? static_cast<float>(y) / (m_height - 1) : 0.0f;

@@ -5,6 +5,8 @@
 #include <SDL_ttf.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 struct Rgba {
     Uint8 r = 0, g = 0, b = 0, a = 255;
@@ -32,6 +34,8 @@ public:
     void grain(int amount, unsigned seed);
     // Darkens towards the edges.
     void vignette(float strength);
+    // A polygon in pixel space (origin top left), edges smoothed by 4 x 4 samples.
+    void fillPolygon(const std::vector<std::pair<float, float>>& points, Rgba color);
     // Text centred on (cx, cy); scaled down to fit maxWidth when given.
     void text(TTF_Font* font, const std::string& utf8, Rgba color, float cx, float cy,
               float maxWidth = 0);

@@ -118,6 +118,9 @@ bool DrawPublic(Fonts& fonts, const fs::path& out) {
     bool ok = true;
     for (int i = 1; i <= 6; ++i)
         ok &= Spinner(out / ("Public/AlertLayer/Ani-Waitting/" + std::to_string(i) + ".png"), i);
+    // The message box: dark, so that its pale text reads; the figure stands at (260, 207).
+    ok &= Panel(out / "Public/AlertLayer/sprAlertBg.png", 523, 260, 22, Rgba{28, 22, 40, 225},
+                Rgba{236, 186, 60, 255});
     ok &= AlertFigure(out / "Public/AlertLayer/sprAlertAni1.png", false);
     ok &= AlertFigure(out / "Public/AlertLayer/sprAlertAni2.png", true);
     for (int i = 1; i <= 5; ++i)

@@ -69,8 +69,6 @@ bool DrawTable(Fonts& fonts, const fs::path& out) {
                          Rgba{40, 10, 20, 255});
     ok &= Panel(out / "Public/AlertLayer/spr9AlertBg.png", 86, 32, 14, Rgba{0, 0, 0, 170},
                 Rgba{255, 255, 255, 90});
-    ok &= Panel(out / "Public/AlertLayer/sprAlertBg.png", 600, 360, 24, Rgba{250, 240, 220, 255},
-                Rgba{150, 90, 30, 255});
     ok &= Panel(out / "Loading/sprLoadingTrack.png", 600, 24, 12, Rgba{30, 30, 40, 220},
                 Rgba{200, 200, 200, 255});
     ok &= Panel(out / "Loading/sprLoadingProgress.png", 600, 24, 12, Rgba{250, 190, 50, 255},

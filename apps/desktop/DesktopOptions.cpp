@@ -73,6 +73,9 @@ bool DesktopOptions::parse(const int argc, const char* const* argv, DesktopOptio
                 })
         .Integer("--touch-frame", "N", "frame at which the taps and swipes happen (default 1)", 0,
                  kMaxFrames, out.touchFrame)
+        .Integer("--window-shot", "S",
+                 "open the window, after S seconds write --screenshot and quit", 1, 3600,
+                 out.windowShot)
         .Option("--offline", "ROOM", "straight to an offline table: wild (0) or classic (1)",
                 [&out](const std::string& text) {
                     if (text == "wild" || text == "0")
@@ -103,6 +106,14 @@ bool DesktopOptions::parse(const int argc, const char* const* argv, DesktopOptio
         .Integer("--user", "ID", "user id to log on with online (default 1)", 1, 2147483647,
                  out.user)
         .Text("--settings", "FILE", "the settings file (default zevad-settings.txt)", out.settings)
+        .Option("--web", "URL", "the web service's root (default the built-in one)",
+                [&out](const std::string& text) {
+                    if ((text.rfind("http://", 0) != 0 && text.rfind("https://", 0) != 0) ||
+                        text.size() >= 64)
+                        return std::string("is not an http or https URL shorter than 64 bytes");
+                    out.web = text;
+                    return std::string();
+                })
         .Option("--res", "DIR", "also look for resources in DIR (may repeat)",
                 [&out](const std::string& text) {
                     if (text.empty()) return std::string("is empty");
@@ -110,7 +121,8 @@ bool DesktopOptions::parse(const int argc, const char* const* argv, DesktopOptio
                     return std::string();
                 })
         .Notes(
-            "Without --offline or --server the offline room choice opens.\n"
+            "Without --offline or --server the game starts as on the phone: the welcome\n"
+            "screen, the login (or, without a network, the offline room choice), the hall.\n"
             "In the window: the mouse is the finger, Escape is the back key.")
         .ExitCodes({{0, "the window was closed, or the screenshot written"},
                     {1, "the window could not be opened or the screenshot not written"},

@@ -20,6 +20,7 @@ struct DesktopOptions {
     int width = 1280, height = 800;
     std::vector<std::pair<float, float>> taps;  // design points tapped at the touch frame
     int touchFrame = 1;                         // frame before which the taps and swipes happen
+    int windowShot = 0;  // seconds: the window writes --screenshot, then quits
     // Swipes from (x1, y1) to (x2, y2) in design points, after the taps.
     std::vector<std::pair<std::pair<float, float>, std::pair<float, float>>> swipes;
     std::vector<std::string> resources;  // searched before the built-in folders
@@ -27,6 +28,7 @@ struct DesktopOptions {
     std::string server;                  // --server HOST:PORT
     long user = 1;                       // user id for --server
     std::string settings;                // settings file (default: zevad-settings.txt here)
+    std::string web;                     // --web URL: the web root
 
     // Reads the command line; prints the help, the version or why an argument is refused.
     // False with the exit code when the program is not to run.

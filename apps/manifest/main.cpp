@@ -11,34 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "Base/CommandLine.h"
 #include "Engine/AssetsManager.h"
 #include "Engine/AssetsManifest.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-const char kUsage[] =
-    "usage: zevad-manifest COMMAND [OPTIONS]\n"
-    "\n"
-    "commands:\n"
-    "  keygen --key FILE      make an Ed25519 signing key (PEM, mode 0600) and print its\n"
-    "                         public key: the 64 hex digits for the client's setting\n"
-    "                         \"AssetsPublicKey\"\n"
-    "  pubkey --key FILE      print the public key of a signing key\n"
-    "  build --root DIR --version V --package-url URL --key FILE [options]\n"
-    "                         list every file below DIR with its size and SHA-256, sign the\n"
-    "                         list and write the manifest\n"
-    "  verify --manifest FILE --public-key HEX\n"
-    "                         check a manifest and its signature\n"
-    "\n"
-    "build options:\n"
-    "  --remote-manifest-url URL   where clients fetch the newest manifest\n"
-    "  --remote-version-url URL    where clients fetch the version file\n"
-    "  --compressed NAME           a file below DIR that is a zip package to unpack (repeat)\n"
-    "  --out FILE                  the manifest (default DIR/project.manifest)\n"
-    "  --version-out FILE          also write the version file there\n"
-    "  --help, --version\n";
 
 struct Options {
     std::string command, key, root, version, packageUrl, remoteManifestUrl, remoteVersionUrl, out,
@@ -52,8 +31,8 @@ int Fail(const std::string& message) {
 }
 
 int Usage(const std::string& message) {
-    std::fprintf(stderr, "zevad-manifest: %s\n%s", message.c_str(), kUsage);
-    return 2;
+    std::fprintf(stderr, "zevad-manifest: %s (try --help)\n", message.c_str());
+    return base::CommandLine::kExitUsage;
 }
 
 bool ReadFile(const std::string& path, std::string& out) {
@@ -98,11 +77,12 @@ int Pubkey(const Options& o) {
 
 int Build(const Options& o) {
     if (o.root.empty() || o.version.empty() || o.packageUrl.empty() || o.key.empty())
-        return Usage("build needs --root, --version, --package-url and --key");
+        return Usage("build needs --root, --release, --package-url and --key");
     if (!fs::is_directory(o.root)) return Fail(o.root + " is not a folder");
     std::string pem;
     if (!ReadFile(o.key, pem)) return Fail("cannot read " + o.key);
-    const std::string out = o.out.empty() ? (fs::path(o.root) / "project.manifest").string() : o.out;
+    const std::string out =
+        o.out.empty() ? (fs::path(o.root) / "project.manifest").string() : o.out;
 
     engine::AssetsManifest manifest;
     manifest.version = o.version;
@@ -126,18 +106,21 @@ int Build(const Options& o) {
     }
     if (ec) return Fail("cannot list " + o.root + ": " + ec.message());
     for (const auto& name : o.compressed)
-        if (manifest.assets.count(name) == 0) return Fail("--compressed " + name + ": no such file");
+        if (manifest.assets.count(name) == 0)
+            return Fail("--compressed " + name + ": no such file");
 
     // What the client reads back must be what we wrote.
     std::string error;
     if (!manifest.sign(pem, error)) return Fail(error);
     engine::AssetsManifest check;
-    if (!check.parse(manifest.fileText(), error)) return Fail("the manifest does not read back: " + error);
+    if (!check.parse(manifest.fileText(), error))
+        return Fail("the manifest does not read back: " + error);
     if (!WriteFile(out, manifest.fileText())) return Fail("cannot write " + out);
     if (!o.versionOut.empty()) {
         engine::AssetsManifest version;
         version.version = o.version;
-        if (!WriteFile(o.versionOut, version.fileText())) return Fail("cannot write " + o.versionOut);
+        if (!WriteFile(o.versionOut, version.fileText()))
+            return Fail("cannot write " + o.versionOut);
     }
     std::printf("%s: version %s, %zu files, signed\n", out.c_str(), o.version.c_str(),
                 manifest.assets.size());
@@ -161,46 +144,51 @@ int Verify(const Options& o) {
 
 int main(const int argc, char** argv) {
     Options o;
-    const std::map<std::string, std::string*> values = {
-        {"--key", &o.key},
-        {"--root", &o.root},
-        {"--version", &o.version},
-        {"--package-url", &o.packageUrl},
-        {"--remote-manifest-url", &o.remoteManifestUrl},
-        {"--remote-version-url", &o.remoteVersionUrl},
-        {"--out", &o.out},
-        {"--version-out", &o.versionOut},
-        {"--manifest", &o.manifest},
-        {"--public-key", &o.publicKey},
+    std::vector<std::string> words;
+    base::CommandLine line("zevad-manifest", "COMMAND [OPTIONS]",
+                           "Signing keys and signed manifests of resource releases.");
+    const auto url = [](std::string& out) {
+        return [&out](const std::string& text) {
+            if (!engine::AssetsManifest::isHttpUrl(text))
+                return std::string("is not an http or https URL with a host");
+            out = text;
+            return std::string();
+        };
     };
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--help") {
-            std::fputs(kUsage, stdout);
-            return 0;
-        }
-        if (arg == "--version" && o.command.empty()) {
-            std::puts("zevad-manifest 1.0");
-            return 0;
-        }
-        if (arg == "--compressed" || values.count(arg) > 0) {
-            if (i + 1 >= argc) return Usage(arg + " needs a value");
-            const std::string value = argv[++i];
-            if (arg == "--compressed")
-                o.compressed.insert(value);
-            else
-                *values.at(arg) = value;
-            continue;
-        }
-        if (arg.rfind("--", 0) == 0) return Usage("unknown option " + arg);
-        if (!o.command.empty()) return Usage("unexpected argument " + arg);
-        o.command = arg;
-    }
-    for (const auto& [flag, url] : {std::pair{"--package-url", &o.packageUrl},
-                                    std::pair{"--remote-manifest-url", &o.remoteManifestUrl},
-                                    std::pair{"--remote-version-url", &o.remoteVersionUrl}})
-        if (!url->empty() && !engine::AssetsManifest::isHttpUrl(*url))
-            return Usage(std::string(flag) + " " + *url + ": not an http or https URL with a host");
+    line.Text("--key", "FILE", "the signing key (keygen, pubkey, build)", o.key)
+        .Text("--root", "DIR", "the release's files (build)", o.root)
+        .Text("--release", "V", "the release's version (build)", o.version)
+        .Option("--package-url", "URL", "where clients fetch the files (build)", url(o.packageUrl))
+        .Option("--remote-manifest-url", "URL", "where clients fetch the newest manifest",
+                url(o.remoteManifestUrl))
+        .Option("--remote-version-url", "URL", "where clients fetch the version file",
+                url(o.remoteVersionUrl))
+        .Option("--compressed", "NAME", "a file below DIR that is a zip package to unpack (repeat)",
+                [&o](const std::string& text) {
+                    o.compressed.insert(text);
+                    return std::string();
+                })
+        .Text("--out", "FILE", "the manifest (default DIR/project.manifest)", o.out)
+        .Text("--version-out", "FILE", "also write the version file there", o.versionOut)
+        .Text("--manifest", "FILE", "the manifest to check (verify)", o.manifest)
+        .Text("--public-key", "HEX", "the 64 hex digits of the public key (verify)", o.publicKey)
+        .Words("COMMAND", 1, words)
+        .Notes(
+            "commands:\n"
+            "  keygen --key FILE   make an Ed25519 signing key (PEM, mode 0600) and print its\n"
+            "                      public key: the 64 hex digits for the client's setting\n"
+            "                      \"AssetsPublicKey\"\n"
+            "  pubkey --key FILE   print the public key of a signing key\n"
+            "  build --root DIR --release V --package-url URL --key FILE\n"
+            "                      list every file below DIR with its size and SHA-256, sign\n"
+            "                      the list and write the manifest\n"
+            "  verify --manifest FILE --public-key HEX\n"
+            "                      check a manifest and its signature")
+        .ExitCodes(
+            {{0, "done"}, {1, "the command failed (the message says why)"}, {2, "bad arguments"}});
+    int nExit = 0;
+    if (!line.Read(argc, argv, nExit)) return nExit;
+    if (!words.empty()) o.command = words[0];
     if (o.command == "keygen") return Keygen(o);
     if (o.command == "pubkey") return Pubkey(o);
     if (o.command == "build") return Build(o);

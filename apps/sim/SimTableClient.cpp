@@ -44,6 +44,8 @@ bool ParseSimPolicy(const std::string& text, SimPolicy& out) {
         out = SimPolicy::Robot;
     else if (text == "least")
         out = SimPolicy::Least;
+    else if (text == "strong")
+        out = SimPolicy::Strong;
     else
         return false;
     return true;
@@ -59,6 +61,8 @@ const char* SimPolicyName(const SimPolicy policy) {
             return "least";
         case SimPolicy::Human:
             return "you";
+        case SimPolicy::Strong:
+            return "strong";
     }
     return "?";
 }
@@ -69,6 +73,8 @@ void SimStats::Add(const SimStats& other) {
     qwSprings += other.qwSprings;
     qwMultipleSum += other.qwMultipleSum;
     qwPlayerWins += other.qwPlayerWins;
+    qwPlayerLandlordHands += other.qwPlayerLandlordHands;
+    qwPlayerLandlordWins += other.qwPlayerLandlordWins;
     lPlayerCoins += other.lPlayerCoins;
     qwBroken += other.qwBroken;
     qwHandMismatches += other.qwHandMismatches;
@@ -207,6 +213,14 @@ void SimTableClient::OnGame(const uint16_t wSub, const uint8_t* const pData, con
             m_wTurnChair = INVALID_CHAIR_ID;
             m_nPlayedCount = 0;
             m_qwMismatchesAtDeal = m_Stats.qwHandMismatches;
+            for (uint16_t c = 0; c < LAND_PLAYER_COUNT; ++c) {
+                m_cbChairCount[c] = LAND_NORMAL_COUNT;
+                m_cbChairPlayedCount[c] = 0;
+                m_cbChairTimes[c] = 0;
+            }
+            m_cbShownCount = 0;
+            m_bBackKnown = false;
+            m_wLandHolder = INVALID_CHAIR_ID;
             if (m_Policy == SimPolicy::Trustee) {
                 const CMD_C_UserTrustee trustee{TRUST_SERVER};
                 Send(MAIN_GAME, SUB_C_USER_TRUSTEE, &trustee, sizeof(trustee));
@@ -216,12 +230,16 @@ void SimTableClient::OnGame(const uint16_t wSub, const uint8_t* const pData, con
         case SUB_S_CALL_LORD: {
             CMD_S_CallLord call{};
             if (!ReadRecord(pData, wSize, sizeof(call), call)) return;
+            if (call.cbCallLord != 0 && call.wCallUser < LAND_PLAYER_COUNT)
+                m_wLandHolder = call.wCallUser;
             if (call.wNextUser == m_wChair) m_Pending = Pending::Call;
             break;
         }
         case SUB_S_SNAG_LORD: {
             CMD_S_SnagLord snag{};
             if (!ReadRecord(pData, wSize, sizeof(snag), snag)) return;
+            if (snag.cbSnagLord != 0 && snag.wSnagUser < LAND_PLAYER_COUNT)
+                m_wLandHolder = snag.wSnagUser;
             if (snag.wNextUser == m_wChair) m_Pending = Pending::Snag;
             break;
         }
@@ -230,6 +248,8 @@ void SimTableClient::OnGame(const uint16_t wSub, const uint8_t* const pData, con
             if (!ReadRecord(pData, wSize, sizeof(start), start)) return;
             m_wLandlord = start.wLandUser;
             std::memcpy(m_cbBack, start.cbBackCard, sizeof(m_cbBack));
+            m_bBackKnown = true;
+            if (m_wLandlord < LAND_PLAYER_COUNT) m_cbChairCount[m_wLandlord] = LAND_MAX_COUNT;
             if (m_wLandlord == m_wChair) {
                 for (uint8_t cbCard : start.cbBackCard) {
                     if (cbCard != 0 && m_cbHandCount < LAND_MAX_COUNT)
@@ -246,6 +266,13 @@ void SimTableClient::OnGame(const uint16_t wSub, const uint8_t* const pData, con
             if (!ReadRecord(pData, wSize, CMD_S_LORD_BRIGHT_CARD_HEAD, bright)) return;
             m_cbWild = bright.cbLaiZiCard;
             m_Logic.SetLaiZi(m_cbWild);
+            if (bright.cbBrightCard != 0 && wSize == sizeof(CMD_S_LordBrightCard)) {
+                m_cbShownCount = 0;
+                for (const uint8_t cbCard : bright.cbHandCard) {
+                    if (cbCard != 0 && m_cbShownCount < LAND_MAX_COUNT)
+                        m_cbShown[m_cbShownCount++] = cbCard;
+                }
+            }
             m_Pending = m_wLandlord == m_wChair ? Pending::Play : Pending::None;
             break;
         }
@@ -263,6 +290,17 @@ void SimTableClient::OnGame(const uint16_t wSub, const uint8_t* const pData, con
                 ++m_nPlayedCount;
             }
             if (out.wOutCardUser == m_wChair) RemoveFromHand(out.cbCardData, out.cbCardCount);
+            if (out.wOutCardUser < LAND_PLAYER_COUNT) {
+                const uint16_t c = out.wOutCardUser;
+                for (uint8_t i = 0; i < out.cbCardCount; ++i) {
+                    if (m_cbChairPlayedCount[c] < LAND_MAX_COUNT)
+                        m_cbChairPlayed[c][m_cbChairPlayedCount[c]++] =
+                            m_Logic.GetOriginalCard(out.cbCardData[i]);
+                }
+                m_cbChairCount[c] = static_cast<uint8_t>(
+                    m_cbChairCount[c] >= out.cbCardCount ? m_cbChairCount[c] - out.cbCardCount : 0);
+                if (m_cbChairTimes[c] < 255) ++m_cbChairTimes[c];
+            }
             std::memcpy(m_cbTurnCards, out.cbCardData, out.cbCardCount);
             m_cbTurnCount = out.cbCardCount;
             m_cbTurnType = out.cbCardType;
@@ -384,6 +422,10 @@ void SimTableClient::OnGameEnd(const uint8_t* const pData, const uint16_t wSize)
     if (m_wChair < LAND_PLAYER_COUNT) {
         m_Stats.lPlayerCoins += end.lGameScore[m_wChair];
         if (end.lGameScore[m_wChair] > 0) ++m_Stats.qwPlayerWins;
+        if (m_wLandlord == m_wChair) {
+            ++m_Stats.qwPlayerLandlordHands;
+            if (end.lGameScore[m_wChair] > 0) ++m_Stats.qwPlayerLandlordWins;
+        }
     }
     if (m_fnHand && m_wLandlord < LAND_PLAYER_COUNT) {
         const bool bLandWon = (end.cbResultFlag[m_wLandlord] & 0x03) == GAME_RESULT_WIN;
@@ -427,10 +469,66 @@ void SimTableClient::Poll(const uint64_t qwNowMs) {
     if (m_Pending != Pending::None && m_Policy != SimPolicy::Trustee) Act();
 }
 
+tagRobotView SimTableClient::MakeView() const {
+    tagRobotView view;
+    view.cbLaiZiCard = m_cbWild;
+    view.wMeChair = m_wChair;
+    view.wLandUser = m_wLandlord < LAND_PLAYER_COUNT ? m_wLandlord : m_wLandHolder;
+    view.cbHandCount = m_cbHandCount;
+    std::memcpy(view.cbHandCard, m_cbHand, m_cbHandCount);
+    std::memcpy(view.cbCardCount, m_cbChairCount, sizeof(view.cbCardCount));
+    if (m_wChair < LAND_PLAYER_COUNT) view.cbCardCount[m_wChair] = m_cbHandCount;
+    view.bBackKnown = m_bBackKnown;
+    if (m_bBackKnown) std::memcpy(view.cbBackCard, m_cbBack, sizeof(view.cbBackCard));
+    view.cbShownCount = m_cbShownCount;
+    std::memcpy(view.cbShownCard, m_cbShown, m_cbShownCount);
+    std::memcpy(view.cbPlayedCard, m_cbChairPlayed, sizeof(view.cbPlayedCard));
+    std::memcpy(view.cbPlayedCount, m_cbChairPlayedCount, sizeof(view.cbPlayedCount));
+    std::memcpy(view.cbPlayTimes, m_cbChairTimes, sizeof(view.cbPlayTimes));
+    const bool bLead = m_cbTurnCount == 0 || m_wTurnChair == m_wChair;
+    if (!bLead) {
+        view.cbTurnCount = m_cbTurnCount;
+        view.cbTurnType = m_cbTurnType;
+        std::memcpy(view.cbTurnCard, m_cbTurnCards, m_cbTurnCount);
+        view.wTurnUser = m_wTurnChair;
+    }
+    return view;
+}
+
 void SimTableClient::Act() {
     const Pending pending = m_Pending;
     m_Pending = Pending::None;
     if (m_Policy == SimPolicy::Human) return ActByChoice(pending);
+    if (m_Policy == SimPolicy::Strong) {
+        const tagRobotView view = MakeView();
+        switch (pending) {
+            case Pending::Call:
+            case Pending::Snag: {
+                const uint8_t cbYes = m_Strong.DecideCall(view, pending == Pending::Snag) ? 1 : 0;
+                Send(MAIN_GAME, pending == Pending::Call ? SUB_C_CALL_LORD : SUB_C_SNAG_LORD,
+                     &cbYes, 1);
+                return;
+            }
+            case Pending::Bright: {
+                const CMD_C_LordBrightCard bright{
+                    static_cast<uint8_t>(m_Strong.DecideShow(view) ? 1 : 0)};
+                Send(MAIN_GAME, SUB_C_LORD_BRIGHT_CARD, &bright, sizeof(bright));
+                return;
+            }
+            case Pending::Play: {
+                CMD_C_OutCard out{};
+                if (m_Strong.DecidePlay(view, out)) {
+                    Send(MAIN_GAME, SUB_C_OUT_CARD, &out,
+                         static_cast<uint16_t>(CMD_C_OUT_CARD_HEAD + out.cbCardCount));
+                } else {
+                    Send(MAIN_GAME, SUB_C_PASS_CARD, nullptr, 0);
+                }
+                return;
+            }
+            case Pending::None:
+                return;
+        }
+    }
     const bool bRobot = m_Policy == SimPolicy::Robot;
     const uint8_t cbNoBack[LAND_BACK_COUNT] = {};
     switch (pending) {

@@ -12,10 +12,12 @@
 
 #include "Network/ISocketEventSink.h"
 #include "Server/CServerLogic.h"
+#include "Server/CStrongRobot.h"
 #include "Server/History/CHandAccount.h"
 
-// Human: every decision is asked of a chooser (the terminal game).
-enum class SimPolicy : uint8_t { Trustee, Robot, Least, Human };
+// Human: every decision is asked of a chooser (the terminal game). Strong: the
+// strong robot level decides from what the player's seat may know.
+enum class SimPolicy : uint8_t { Trustee, Robot, Least, Human, Strong };
 
 enum class SimAsk : uint8_t { Call, Snag, Bright, Play };
 struct SimChoice {
@@ -34,6 +36,8 @@ struct SimStats {
     uint64_t qwSprings = 0;
     uint64_t qwMultipleSum = 0;
     uint64_t qwPlayerWins = 0;
+    uint64_t qwPlayerLandlordHands = 0;  // hands the player's chair was the landlord
+    uint64_t qwPlayerLandlordWins = 0;   // of them won
     int64_t lPlayerCoins = 0;
     uint64_t qwBroken = 0;          // hands whose checks failed
     uint64_t qwHandMismatches = 0;  // played cards the player's own hand view did not hold
@@ -52,6 +56,8 @@ public:
     using HandFn = std::function<void(const std::string& line)>;
 
     SimTableClient(SimPolicy policy, SendFn send);
+    // The strong policy's own seed (its decisions never draw from the game's generator).
+    void SetStrongSeed(uint32_t dwSeed) { m_Strong.SetSeed(dwSeed); }
 
     // The logon (1/2) with this user id and password.
     bool Logon(uint32_t dwUserID, const char* pszPassword);
@@ -100,6 +106,8 @@ private:
     void Act();
     void Play();
     void ActByChoice(Pending pending);
+    // What the player's seat knows, for the strong policy.
+    tagRobotView MakeView() const;
     void RemoveFromHand(const uint8_t* pCards, uint8_t cbCount);
     // A failed check: its name, and what was seen (kept for the first fault only).
     void Fault(const char* pszCheck, const std::string& strDetail = "");
@@ -145,6 +153,16 @@ private:
     uint8_t m_cbPlayed[LAND_FULL_COUNT] = {};
     int m_nPlayedCount = 0;
     uint64_t m_qwMismatchesAtDeal = 0;
+    // Per chair, for the strong policy: cards held, cards played, plays made.
+    uint8_t m_cbChairCount[LAND_PLAYER_COUNT] = {};
+    uint8_t m_cbChairPlayed[LAND_PLAYER_COUNT][LAND_MAX_COUNT] = {};
+    uint8_t m_cbChairPlayedCount[LAND_PLAYER_COUNT] = {};
+    uint8_t m_cbChairTimes[LAND_PLAYER_COUNT] = {};
+    uint8_t m_cbShown[LAND_MAX_COUNT] = {};  // the landlord's hand, when he showed it
+    uint8_t m_cbShownCount = 0;
+    bool m_bBackKnown = false;
+    uint16_t m_wLandHolder = INVALID_CHAIR_ID;  // who holds the landlord while bidding
+    CStrongRobot m_Strong;
 
     SimStats m_Stats;
 };

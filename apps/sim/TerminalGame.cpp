@@ -15,6 +15,7 @@
 #include "Logic/CardText.h"
 #include "Logic/PlayText.h"
 #include "Network/ISocketEventSink.h"
+#include "Server/CAndroidUserItemSink.h"
 #include "Server/CSingleManager.h"
 #include "Server/History/CHandTranscript.h"
 #include "SimTableClient.h"
@@ -332,8 +333,9 @@ int RunTerminalGame(const TerminalGameOptions& options) {
     SimClientSink socketSink(client);
     manager.setEventSink(&socketSink);
     term.Line(std::string("zevad: you sit at an offline table against two robots (") +
-              (options.bClassic ? "classic room" : "wild room") +
-              "). Type ? at your turn for help.");
+              (options.bClassic ? "classic room" : "wild room") + ", " +
+              RobotLevelName(GetStoredRobotLevel()) +
+              " robots). Type ? at your turn for help; r between hands changes the robots.");
     if (manager.call_socket("127.0.0.1", 0) != 0 || !client.Logon(1, "")) {
         term.Line("zevad-sim: the offline table did not start");
         return 1;
@@ -350,10 +352,26 @@ int RunTerminalGame(const TerminalGameOptions& options) {
         bQuit = client.QuitAsked();
         if (client.Stats().qwHands != qwHandsSeen) {
             qwHandsSeen = client.Stats().qwHands;
-            if (qwHandsSeen < options.qwHands) {
+            while (qwHandsSeen < options.qwHands) {
+                const uint8_t cbLevel = GetStoredRobotLevel();
+                const uint8_t cbOther =
+                    cbLevel == ROBOT_LEVEL_STRONG ? ROBOT_LEVEL_STANDARD : ROBOT_LEVEL_STRONG;
                 const std::optional<std::string> next =
-                    term.Ask("Enter for the next hand, q to quit: ");
+                    term.Ask(std::string("Enter for the next hand, r for ") +
+                             RobotLevelName(cbOther) + " robots, q to quit: ");
+                if (next && Lower(*next) == "r") {
+                    // The player's choice is kept: the next hand and the next game use it.
+                    std::string error;
+                    if (StoreRobotLevel(cbOther, &error)) {
+                        term.Line(std::string("  the robots are ") + RobotLevelName(cbOther) +
+                                  " from the next hand on");
+                    } else {
+                        term.Line("  the robots' level could not be saved: " + error);
+                    }
+                    continue;
+                }
                 bQuit = !next || Lower(*next) == "q" || Lower(*next) == "quit";
+                break;
             }
         }
         if (base::Clock::NowMs() - client.LastProgressMs() > kStallMs) {

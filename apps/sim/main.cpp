@@ -25,6 +25,7 @@
 #include "LoadClient.h"
 #include "Network/GameSocket.h"
 #include "Network/RoomCommands.h"
+#include "Server/CAndroidUserItemSink.h"
 #include "Server/CMD_Game.h"
 #include "Server/CSingleManager.h"
 #include "Server/History/CHandTranscript.h"
@@ -46,6 +47,7 @@ struct Options {
     std::string strPolicy = "trustee";
     SimPolicy policy = SimPolicy::Trustee;
     std::string strSettings;
+    std::string strRobots;  // the robots' level asked for; empty: as the settings say
     std::string strServer;
     std::string strTranscript;
     int nClients = 0;
@@ -54,6 +56,9 @@ struct Options {
     // The identity a --server logon claims (an account of the operator's service, say).
     std::string strUserID = "1";
     std::string strDigest = "0123456789abcdef0123456789abcdef";
+    std::string strMoreServers;
+    uint32_t dwFirstUser = 100000;
+    bool bReconnect = false;
 };
 
 // The room messages the table scene registers.
@@ -98,6 +103,7 @@ RunResult RunOffline(const Options& options, CHandTranscript& transcript,
         return manager.send_data(m, s, d, n);
     });
     Attach(client, transcript, onHand, onNarrate);
+    client.SetStrongSeed(static_cast<uint32_t>(options.lSeed));
     if (std::getenv("ZEVAD_SIM_TRACE") != nullptr) {
         client.SetTrace([](uint16_t m, uint16_t s) { std::fprintf(stderr, "%u/%u\n", m, s); });
     }
@@ -225,6 +231,12 @@ void ReportFaults(const SimStats& stats) {
     }
 }
 
+// The robots' level of the run: the one asked for, else the stored choice.
+const char* RobotsName(const Options& options) {
+    if (!options.strRobots.empty()) return options.strRobots.c_str();
+    return RobotLevelName(GetStoredRobotLevel());
+}
+
 void Report(const Options& options, const RunResult& run, const char* mode) {
     ReportFaults(run.stats);
     const SimStats& s = run.stats;
@@ -234,15 +246,20 @@ void Report(const Options& options, const RunResult& run, const char* mode) {
     const double fMultiple = s.qwHands ? static_cast<double>(s.qwMultipleSum) / fHands : 0;
     if (options.bJson) {
         std::printf(
-            "{\"mode\":\"%s\",\"policy\":\"%s\",\"room\":\"%s\",\"seed\":%ld,\"hands\":%llu,"
+            "{\"mode\":\"%s\",\"policy\":\"%s\",\"robots\":\"%s\",\"room\":\"%s\","
+            "\"seed\":%ld,\"hands\":%llu,"
             "\"seconds\":%.3f,\"hands_per_second\":%.1f,\"landlord_win_percent\":%.2f,"
             "\"springs\":%llu,\"average_multiple\":%.2f,\"player_coins\":%lld,"
-            "\"player_wins\":%llu,\"broken_hands\":%llu,\"hand_mismatches\":%llu,"
+            "\"player_wins\":%llu,\"player_landlord_hands\":%llu,\"player_landlord_wins\":%llu,"
+            "\"broken_hands\":%llu,\"hand_mismatches\":%llu,"
             "\"first_fault\":\"%s\",\"stalled\":%s,\"connection_broken\":%s}\n",
-            mode, SimPolicyName(options.policy), options.bClassic ? "classic" : "wild",
-            options.lSeed, static_cast<unsigned long long>(s.qwHands), run.fSeconds, fRate,
-            fLandlord, static_cast<unsigned long long>(s.qwSprings), fMultiple,
+            mode, SimPolicyName(options.policy), RobotsName(options),
+            options.bClassic ? "classic" : "wild", options.lSeed,
+            static_cast<unsigned long long>(s.qwHands), run.fSeconds, fRate, fLandlord,
+            static_cast<unsigned long long>(s.qwSprings), fMultiple,
             static_cast<long long>(s.lPlayerCoins), static_cast<unsigned long long>(s.qwPlayerWins),
+            static_cast<unsigned long long>(s.qwPlayerLandlordHands),
+            static_cast<unsigned long long>(s.qwPlayerLandlordWins),
             static_cast<unsigned long long>(s.qwBroken),
             static_cast<unsigned long long>(s.qwHandMismatches), JsonText(s.strFirstFault).c_str(),
             run.bStalled ? "true" : "false", run.bBroken ? "true" : "false");
@@ -251,8 +268,9 @@ void Report(const Options& options, const RunResult& run, const char* mode) {
     const auto plural = [](const uint64_t n, const char* one, const char* many) {
         return std::to_string(n) + " " + (n == 1 ? one : many);
     };
-    std::printf("%s, %s room, policy %s, seed %ld\n", mode, options.bClassic ? "classic" : "wild",
-                SimPolicyName(options.policy), options.lSeed);
+    std::printf("%s, %s room, policy %s, %s robots, seed %ld\n", mode,
+                options.bClassic ? "classic" : "wild", SimPolicyName(options.policy),
+                RobotsName(options), options.lSeed);
     std::printf("  hands            %s in %.3f s (%.1f hands per second)\n",
                 plural(s.qwHands, "hand", "hands").c_str(), run.fSeconds, fRate);
     std::printf("  landlord wins    %.2f %% of the hands\n", fLandlord);
@@ -260,6 +278,11 @@ void Report(const Options& options, const RunResult& run, const char* mode) {
     std::printf("  average multiple %.2f (the landlord's)\n", fMultiple);
     std::printf("  your coins       %+lld (%s won)\n", static_cast<long long>(s.lPlayerCoins),
                 plural(s.qwPlayerWins, "hand", "hands").c_str());
+    if (s.qwPlayerLandlordHands > 0)
+        std::printf("  you as landlord  %s, %.2f %% won\n",
+                    plural(s.qwPlayerLandlordHands, "hand", "hands").c_str(),
+                    100.0 * static_cast<double>(s.qwPlayerLandlordWins) /
+                        static_cast<double>(s.qwPlayerLandlordHands));
     std::printf("  broken checks    %llu%s%s\n", static_cast<unsigned long long>(s.qwBroken),
                 s.strFirstFault.empty() ? "" : " - first: ", s.strFirstFault.c_str());
     std::printf("  hand mismatches  %llu\n", static_cast<unsigned long long>(s.qwHandMismatches));
@@ -306,9 +329,14 @@ int main(int argc, char** argv) {
                  2'147'483'647, o.lSeed)
         .Flag("--classic", "the classic room (no wild card); default the wild room", o.bClassic)
         .Choice("--policy", "P",
-                "who plays your chair: trustee (the table), robot (the robots' play)\nor least "
-                "(the least beating play); default trustee, robot with --show",
-                {"trustee", "robot", "least"}, o.strPolicy)
+                "who plays your chair: trustee (the table), robot (the robots' play),\nleast "
+                "(the least beating play) or strong (the strong robot level);\ndefault trustee, "
+                "robot with --show",
+                {"trustee", "robot", "least", "strong"}, o.strPolicy)
+        .Choice("--robots", "L",
+                "the two robots' level: standard (the default) or strong; for this\nrun only, "
+                "but with --play it is stored as your choice (RobotLevel)",
+                {"standard", "strong"}, o.strRobots)
         .Flag("--json", "report as one JSON object (nothing else on standard output)", o.bJson)
         .Flag("--verbose", "a line per hand", o.bVerbose)
         .Flag("--show", "tell each hand as you see it: the deal, bids, plays and result", o.bShow)
@@ -343,6 +371,18 @@ int main(int argc, char** argv) {
                     o.strDigest = text;
                     return std::string();
                 })
+        .Text("--more-servers", "LIST",
+              "load client: further room servers (HOST:PORT,...); the players are\nspread over "
+              "all of them",
+              o.strMoreServers)
+        .Integer("--first-user", "ID",
+                 "load client: the players' claimed ids from ID up (default "
+                 "100000)",
+                 1, 4'000'000'000LL, o.dwFirstUser)
+        .Flag("--reconnect",
+              "load client: a player whose connection breaks comes back, to the next\nserver, "
+              "losing only the hand in play",
+              o.bReconnect)
         .Notes(
             "Without arguments it plays a short demonstration: three hands told as you see "
             "them, your chair\nplayed like a robot.")
@@ -367,7 +407,8 @@ int main(int argc, char** argv) {
     if (o.bPlay && !line.Given("--hands")) o.qwHands = 1'000'000'000;
 
     if (o.nClients > 0 && o.strServer.empty()) return line.Refuse("--clients needs --server");
-    for (const char* load : {"--seconds", "--probe-ms"}) {
+    for (const char* load :
+         {"--seconds", "--probe-ms", "--more-servers", "--first-user", "--reconnect"}) {
         if (line.Given(load) && o.nClients == 0)
             return line.Refuse(std::string(load) + " is for the load client (--clients)");
     }
@@ -403,6 +444,18 @@ int main(int argc, char** argv) {
         if (o.strSettings.empty()) return line.Fail(kExitFault, problem);
         return line.Refuse("--settings \"" + o.strSettings + "\": " + problem);
     }
+    if (!o.strRobots.empty()) {
+        uint8_t cbLevel = ROBOT_LEVEL_STANDARD;
+        ParseRobotLevel(o.strRobots, cbLevel);
+        if (o.bPlay) {
+            // The player's choice, kept as the setting the room choice shows too.
+            std::string error;
+            if (!StoreRobotLevel(cbLevel, &error))
+                return line.Fail(kExitFault, "the robots' level could not be saved: " + error);
+        } else {
+            CAndroidUserItemSink::SetRobotLevelOverride(cbLevel);
+        }
+    }
 
     if (o.bPlay) {
         TerminalGameOptions play;
@@ -434,22 +487,36 @@ int main(int argc, char** argv) {
         load.nClients = o.nClients;
         load.nSeconds = o.nSeconds;
         load.nProbeMs = o.nProbeMs;
+        load.dwFirstUser = o.dwFirstUser;
+        load.bReconnect = o.bReconnect;
+        for (size_t at = 0; at < o.strMoreServers.size();) {
+            const size_t comma = std::min(o.strMoreServers.find(',', at), o.strMoreServers.size());
+            const std::string item = o.strMoreServers.substr(at, comma - at);
+            LoadServer server;
+            std::string why;
+            if (!ResolveServer(item, server.strHost, server.nPort, why))
+                return line.Refuse("--more-servers \"" + item + "\" " + why);
+            load.more.push_back(server);
+            at = comma + 1;
+        }
         const LoadResult r = RunLoad(load);
         const char* fmt = o.bJson
                               ? "{\"clients\":%d,\"connected\":%d,\"broken\":%d,\"hands\":%llu,"
                                 "\"broken_hands\":%llu,\"probes\":%llu,\"server_keepalives\":%llu,"
                                 "\"rtt_p50_ms\":%.3f,\"rtt_p90_ms\":%.3f,\"rtt_p99_ms\":%.3f,"
-                                "\"rtt_max_ms\":%.3f}\n"
+                                "\"rtt_max_ms\":%.3f,\"reconnects\":%llu,\"hands_lost\":%llu}\n"
                               : "load: %d clients, %d connected, %d broken, %llu hands (%llu "
                                 "broken), %llu probes, %llu server keep-alives answered\n"
                                 "keep-alive round trip: p50 %.3f ms, p90 %.3f ms, p99 %.3f ms, "
-                                "max %.3f ms\n";
+                                "max %.3f ms\n"
+                                "reconnections: %llu (%llu hands lost with their connections)\n";
         std::printf(fmt, o.nClients, r.nConnected, r.nBroken,
                     static_cast<unsigned long long>(r.stats.qwHands),
                     static_cast<unsigned long long>(r.stats.qwBroken),
                     static_cast<unsigned long long>(r.qwProbes),
                     static_cast<unsigned long long>(r.qwServerKeepAlives), r.fP50Ms, r.fP90Ms,
-                    r.fP99Ms, r.fMaxMs);
+                    r.fP99Ms, r.fMaxMs, static_cast<unsigned long long>(r.qwReconnects),
+                    static_cast<unsigned long long>(r.qwHandsLost));
         ReportFaults(r.stats);
         for (const auto& [why, count] : r.breaks) {
             std::fprintf(stderr, "zevad-sim: %d connection%s broke: %s\n", count,

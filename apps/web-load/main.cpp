@@ -254,9 +254,9 @@ int Play(const Options& o, const std::vector<Account>& accounts) {
             LoadPlayer p;
             p.dwUserID = static_cast<uint32_t>(a.id);
             p.strDigest = a.digest;
-            p.strHost = d["info"]["ip"].GetString();
-            p.nPort = std::atoi(d["info"]["port"].GetString());
-            ++servers[p.strHost + ":" + std::to_string(p.nPort)];
+            p.server.strHost = d["info"]["ip"].GetString();
+            p.server.nPort = std::atoi(d["info"]["port"].GetString());
+            ++servers[p.server.strHost + ":" + std::to_string(p.server.nPort)];
             load.players.push_back(p);
         }
     }

@@ -6,106 +6,21 @@
 #include <algorithm>
 #include <set>
 
+#include "Base/SettingsStore.h"
 #include "Engine/Button.h"
+#include "Engine/CheckBox.h"
 #include "Engine/MenuItem.h"
 #include "Game/Table/GameResultScene.h"
 #include "Hall/SingleScene.h"
 #include "Logic/CLandLogic.h"
+#include "Server/CAndroidUserItemSink.h"
+#include "Server/CSingleManager.h"
 #include "TableTestFixture.h"
 
 namespace {
 
-struct HandStats {
-    int plays = 0, passes = 0, hintCycles = 0, taps = 0, swipes = 0, bids = 0;
-};
-
 class OfflineHandTest : public TableTest {
 protected:
-    engine::Node* button(const int tag) const { return table()->decisionButton(tag); }
-    bool enabled(const int tag) const {
-        engine::Node* const b = button(tag);
-        return b != nullptr && b->isVisibleInTree() && table()->isSpriteMenuEnable(b);
-    }
-    bool myTurn() const {
-        return visible("OperateCardPanel") && table()->getCurrentUser() == table()->getOwnChair();
-    }
-    GameResultScene* result() const {
-        return table() == nullptr ? nullptr
-                                  : dynamic_cast<GameResultScene*>(
-                                        table()->childByTag(GameTableLayer::kTagResultLayer));
-    }
-
-    // The play the client sent last, as the hand holds it.
-    size_t playsSent() const { return sentGame(SUB_C_OUT_CARD).size(); }
-
-    // Presses hint until the raised cards come round to the first hint again;
-    // every hint is a legal play on the turn.
-    void cycleHints(HandStats& stats) {
-        CLandLogic logic;
-        logic.SetLaiZi(table()->getWildCard());
-        std::vector<std::vector<uint8_t>> seen;
-        for (int press = 0; press < 60; ++press) {
-            tapNode(*button(8));
-            if (!myTurn()) return;  // nothing beat the turn: the hint passed
-            const std::vector<uint8_t> now = raised();
-            ASSERT_FALSE(now.empty());
-            const tagOutCardResult& hint = table()->getLastHint();
-            // The raised cards are the hint's cards as the hand holds them.
-            uint8_t held[20];
-            logic.GetOriginalCard(hint.cbResultCard, hint.cbCardCount, held);
-            std::multiset<uint8_t> a(now.begin(), now.end()), b(held, held + hint.cbCardCount);
-            ASSERT_EQ(a, b);
-            if (!seen.empty() && now == seen.front()) {
-                ++stats.hintCycles;
-                return;
-            }
-            for (const auto& earlier : seen)
-                ASSERT_NE(earlier, now) << "a hint came twice before wrapping";
-            seen.push_back(now);
-            ASSERT_TRUE(enabled(9)) << "a hinted play can be played";
-        }
-        FAIL() << "the hint never came round";
-    }
-
-    void playTurn(HandStats& stats, const int turnNo) {
-        const size_t before = playsSent();
-        const bool bLead = table()->getTurnCount() == 0;
-        if (!bLead) {
-            if (enabled(6) && turnNo % 3 == 2) {
-                tapNode(*button(6));
-                ++stats.passes;
-                EXPECT_FALSE(sentGame(SUB_C_PASS_CARD).empty());
-                return;
-            }
-            cycleHints(stats);
-            if (!myTurn()) {
-                ++stats.passes;
-                return;
-            }
-            ASSERT_TRUE(enabled(9));
-            tapNode(*button(9));
-            ++stats.plays;
-            EXPECT_EQ(playsSent(), before + 1) << "pressing play sends the play";
-            return;
-        }
-        const size_t count = table()->handLayer()->cardCount();
-        if (turnNo % 2 == 0 && count >= 5) {
-            // Sweep the whole hand: a straight in it is raised, else every card flips up.
-            swipeCards(0, count - 1);
-            ++stats.swipes;
-            if (!enabled(9)) tapNode(*button(7));
-        }
-        if (raised().empty()) {
-            tapCard(count - 1);  // the smallest card
-            ++stats.taps;
-            ASSERT_EQ(raised().size(), 1u);
-        }
-        ASSERT_TRUE(enabled(9));
-        tapNode(*button(9));
-        ++stats.plays;
-        EXPECT_EQ(playsSent(), before + 1);
-    }
-
     // Plays from the room choice to the end-of-hand panel.
     HandStats playHand(const int room, const long seed) {
         srand48(seed);
@@ -124,20 +39,7 @@ protected:
         int turnNo = 0;
         for (float t = 0; t < 900 && result() == nullptr; t += kFrame) {
             if (::testing::Test::HasFatalFailure()) return stats;
-            if (visible("CallLordPanel")) {
-                tapNode(*button(seed % 2 == 0 ? 1 : 0));
-                ++stats.bids;
-            } else if (visible("RobLordPanel")) {
-                tapNode(*button(2));
-                ++stats.bids;
-            } else if (visible("BrightCardPanel")) {
-                tapNode(*button(4));
-                ++stats.bids;
-            } else if (myTurn()) {
-                playTurn(stats, turnNo++);
-            } else {
-                step();
-            }
+            act(stats, turnNo, seed);
         }
         EXPECT_NE(result(), nullptr) << "the hand ended";
         return stats;
@@ -187,6 +89,55 @@ TEST_F(OfflineHandTest, WholeHandsByTouchInBothRooms) {
     EXPECT_GT(total.swipes, 0);
     EXPECT_GT(total.taps, 0);
     EXPECT_GT(total.passes, 0);
+}
+
+// The room choice's settings panel chooses the robots' level: the check box
+// stores RobotLevel for both rooms, shows what is stored, and a hand against
+// the strong robots plays to its end.
+TEST_F(OfflineHandTest, TheSettingsPanelChoosesTheRobots) {
+    base::SettingsStore& store = base::SettingsStore::Shared();
+    store.Remove(kRobotLevelKey);
+    const auto checkBox = [&]() {
+        director().runWithScene(SingleScene::scene());
+        step(2);
+        return director().runningScene()->findDeep<engine::CheckBox>("chkStrongRobots");
+    };
+    engine::CheckBox* box = checkBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_FALSE(box->isSelected()) << "the specified robots are the default";
+    auto* settings = director().runningScene()->findDeep("SettingPanel");
+    ASSERT_NE(settings, nullptr);
+    settings->setVisible(true);
+    step();
+    tapNode(*box);
+    EXPECT_TRUE(box->isSelected());
+    EXPECT_EQ(store.GetString(kRobotLevelKey), "strong");
+    EXPECT_EQ(ReadRobotLevel(CSingleManager::FIRST_ROOM_NUMBER, 101), ROBOT_LEVEL_STRONG);
+    EXPECT_EQ(ReadRobotLevel(CSingleManager::SECOND_ROOM_NUMBER, 102), ROBOT_LEVEL_STRONG);
+    director().reset();
+    step();
+    box = checkBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->isSelected()) << "a new room choice shows the stored level";
+    director().reset();
+    step();
+    m_sent.clear();
+    playHand(0, 7);
+    if (HasFatalFailure()) return;
+    ASSERT_NE(result(), nullptr);
+    const tagGameResult& end = table()->getEndRecord();
+    EXPECT_EQ(end.lGameScore[0] + end.lGameScore[1] + end.lGameScore[2], 0);
+    director().reset();
+    step();
+    box = checkBox();
+    ASSERT_NE(box, nullptr);
+    director().runningScene()->findDeep("SettingPanel")->setVisible(true);
+    step();
+    tapNode(*box);
+    EXPECT_EQ(store.GetString(kRobotLevelKey), "standard");
+    store.Remove(kRobotLevelKey);
+    director().reset();
+    step();
 }
 
 }  // namespace

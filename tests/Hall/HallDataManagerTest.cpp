@@ -238,6 +238,10 @@ TEST_F(HallDataTest, MailKeepsItsPlaceAndFollowsItsStates) {
     ASSERT_TRUE(Read(R"({"action":"update_user_email","result":1,"emailid":"2","etype":"2"})"));
     ASSERT_EQ(mails.size(), 2u);
     EXPECT_EQ(mails[1].nID, 3);
+    // An unread mail past its end date is not waiting for the player.
+    ASSERT_TRUE(Read(R"({"action":"get_user_email","result":1,"info":[{"ID":4,"OverDate":)" +
+                     std::to_string(kNow - 1) + "}]}"));
+    EXPECT_FALSE(store().hasUnreadMail());
 }
 
 TEST_F(HallDataTest, BannerShowsOwnBroadcastsThenDueNoticesThenBroadcasts) {

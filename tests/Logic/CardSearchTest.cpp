@@ -232,3 +232,18 @@ TEST(CardSearch, LineHelperTriesEveryWindow) {
     EXPECT_EQ(logic.SearchSameCardByIndex(same, 3, 4, 1), 5) << "a wild card completes the pair";
     EXPECT_EQ(logic.SearchSameCardByIndex(same, 3, 6, 0), INVALID_INDEX);
 }
+
+TEST(CardSearch, LeadOfAHandNoDeckDeals) {
+    // More cards of one rank than a deck holds: the lead is still a play, one card.
+    CLandLogic logic;
+    logic.SetLaiZi(0x01);
+    const BYTE jokers[6] = {0x4F, 0x4F, 0x4F, 0x4F, 0x4F, 0x4F};
+    tagOutCardResult lead{};
+    ASSERT_TRUE(logic.SearchOutCard(jokers, 6, nullptr, &lead));
+    EXPECT_EQ(lead.cbCardType, TYPE_SINGLE);
+    EXPECT_TRUE(logic.VerdictOutCard(lead.cbResultCard, lead.cbCardCount, nullptr, 0, 0, nullptr));
+    const BYTE fives[6] = {0x05, 0x15, 0x25, 0x35, 0x05, 0x09};
+    ASSERT_TRUE(logic.SearchOutCard(fives, 6, nullptr, &lead));
+    EXPECT_TRUE(logic.VerdictOutCard(lead.cbResultCard, lead.cbCardCount, nullptr, 0, 0, nullptr))
+        << Text(lead);
+}

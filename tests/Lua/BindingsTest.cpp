@@ -64,7 +64,8 @@ TEST_F(Bindings, EveryFunctionSurvivesEveryKindOfArgument) {
             {function() end}, {"a", "b"}, {1, 2, 3}, {nil, "x"}, {"audio", "x", "y", "z"},
         }
         local calls, failures, unnamed = 0, 0, {}
-        for _, class in ipairs({"JUtility", "SoundMgr", "LuaHttpRequest"}) do
+        for _, class in ipairs({"JUtility", "SoundMgr", "LuaHttpRequest",
+                                "LuaInteractionManager"}) do
             local names = {}
             for name, fn in pairs(_G[class]) do
                 if type(fn) == "function" and name ~= "mkDirs" then names[#names + 1] = name end

@@ -220,3 +220,40 @@ TEST_F(RobotTable, RobotsPlayWholeClassicHandsToACorrectSettlement) {
     EXPECT_EQ(refusedPlays, 0);
     EXPECT_EQ(timeOuts, 0);
 }
+
+// The strong level at every chair: the table takes every play it sends and every
+// hand ends in a correct settlement.
+class StrongRobotTable : public RobotTable {
+protected:
+    void SetUp() override {
+        RobotTable::SetUp();
+        CAndroidUserItemSink::SetRobotLevelOverride(ROBOT_LEVEL_STRONG);
+    }
+    void TearDown() override {
+        CAndroidUserItemSink::SetRobotLevelOverride(-1);
+        RobotTable::TearDown();
+    }
+    void PlayStrongHands(const uint16_t room) {
+        Start(room);
+        for (IAndroidUserItemSink* agent : agents) {
+            CStrongRobot::tagBudget quick;
+            quick.nBidDeals = 16;
+            quick.nPlayDeals = 8;
+            quick.nFirstDeals = 2;
+            quick.nMaxCandidates = 12;
+            static_cast<CAndroidUserItemSink*>(agent)->GetStrongRobot().SetBudget(quick);
+        }
+        PlayHands(12);
+        EXPECT_EQ(ends.size(), 12u);
+        EXPECT_EQ(refusedPlays, 0);
+        EXPECT_EQ(timeOuts, 0);
+    }
+};
+
+TEST_F(StrongRobotTable, WildHandsTheTableTakes) {
+    PlayStrongHands(105);
+}
+
+TEST_F(StrongRobotTable, ClassicHandsTheTableTakes) {
+    PlayStrongHands(ROOM_NUMBER_CLASSIC);
+}

@@ -12,7 +12,9 @@ class ScreenTest : public EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
+        // Layouts and scripts below res/; "res/xml/..." below the source root.
         base::FileUtils::AddSearchPath(std::string(ZEVAD_SOURCE_DIR) + "/res");
+        base::FileUtils::AddSearchPath(ZEVAD_SOURCE_DIR);
     }
 
     // Taps the middle of a node on screen.

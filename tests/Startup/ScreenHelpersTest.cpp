@@ -281,6 +281,18 @@ TEST_F(Helpers, QuestionCallsItsTargetOnlyWhileTheTargetLives) {
     EXPECT_EQ(late->parent(), nullptr);
 }
 
+TEST_F(Helpers, AQuestionWithoutItsLayoutCanStillBeAnswered) {
+    base::FileUtils::SetSearchPaths({m_dir.string()});
+    auto scene = runScene();
+    int got = -1;
+    QuestionScene* const dialog = QuestionScene::show(
+        scene.get(), "t", "x", [&](QuestionScene&, int a) { got = a; }, 1);
+    ASSERT_NE(dialog->okButton(), nullptr);
+    ASSERT_NE(dialog->closeButton(), nullptr);
+    tapOn(*dialog->cancelButton());
+    EXPECT_EQ(got, 2);
+}
+
 TEST_F(Helpers, LoadingCoverFillsWrapsAndCarriesTheRunner) {
     auto scene = runScene();
     auto cover = TransitionLayer::create();

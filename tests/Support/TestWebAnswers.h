@@ -37,6 +37,10 @@ inline const std::map<std::string, std::string>& Bodies() {
          R"("info":{"ip":"127.0.0.1","port":"9001","minscore":1000,"maxscore":100000,)"
          R"("roomtype":1,"servertype":2,"nolaizi":0,"relief":0,"lefttime":0,)"
          R"("ReliefCount":0,"MaxReliefCount":3})"},
+        {"quick_start_game",
+         R"("info":{"ip":"127.0.0.1","port":"9001","minscore":1000,"maxscore":100000,)"
+         R"("roomtype":1,"servertype":2,"nolaizi":0,"relief":0,"lefttime":0,)"
+         R"("ReliefCount":0,"MaxReliefCount":3})"},
         {"get_educate_ip", R"("info":"")"},
         {"get_selfinfo",
          R"("info":{"NickName":"小明","Gender":1,"FaceID":3,"Level":"4","Area":"杭州","Praise":"5",)"

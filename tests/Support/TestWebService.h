@@ -123,6 +123,12 @@ public:
         m_avatars[userId] = {std::move(bytes), std::move(contentType)};
     }
 
+    // Requests the service holds unanswered right now.
+    size_t HeldNow() const {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        return m_heldNow;
+    }
+
     // --- what arrived
     std::vector<WebCall> Calls() const {
         const std::lock_guard<std::mutex> lock(m_mutex);
@@ -199,7 +205,9 @@ private:
         std::optional<int> failure;
         {
             std::unique_lock<std::mutex> lock(m_mutex);
+            ++m_heldNow;
             m_released.wait(lock, [&] { return m_stopping || !m_held.count(call.action); });
+            --m_heldNow;
             if (m_stopping) return;
             const auto found = m_handlers.find(call.action);
             if (found != m_handlers.end()) handler = found->second;
@@ -239,6 +247,7 @@ private:
     mutable std::condition_variable m_arrived;
     std::condition_variable m_released;
     bool m_stopping = false;
+    size_t m_heldNow = 0;
     std::vector<WebCall> m_calls;
     std::map<std::string, Handler> m_handlers;
     std::map<std::string, int> m_failures;

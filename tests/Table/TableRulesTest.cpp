@@ -309,9 +309,18 @@ TEST_F(Rules, ForgedSubstitutesAreRefused) {
         EXPECT_FALSE(h.Play(land, c.type, c.cards.data(), uint8_t(c.cards.size())));
         EXPECT_EQ(h.service.calls.size(), from);
     }
+    // With natural cards in the play the sender chooses what a wild card stands for: 9 10 J Q
+    // and the wild 7 of clubs as an 8 goes down as 8-Q, not as the 9-K the rules read first.
+    const uint8_t lowLine[] = {0x0C, 0x0B, 0x0A, 0x09, 0x98};
+    size_t from = h.service.calls.size();
+    ASSERT_TRUE(h.Play(land, TYPE_SINGLE_LINE, lowLine, 5));
+    const CMD_S_OutCard line = As<CMD_S_OutCard>(ToChair(from, SUB_S_OUT_CARD, 0));
+    EXPECT_EQ(std::vector<uint8_t>(line.cbCardData, line.cbCardData + line.cbCardCount),
+              std::vector<uint8_t>(std::begin(lowLine), std::end(lowLine)));
+    while (h.game->GetCurrentUser() != land) ASSERT_TRUE(h.Pass(h.game->GetCurrentUser()));
     // A lone wild card sent as a 2 is read as itself.
     const uint8_t forgedTwo[] = {0x82};
-    size_t from = h.service.calls.size();
+    from = h.service.calls.size();
     ASSERT_TRUE(h.Play(land, TYPE_SINGLE, forgedTwo, 1));
     EXPECT_EQ(As<CMD_S_OutCard>(ToChair(from, SUB_S_OUT_CARD, 0)).cbCardData[0], 0x07);
     while (h.game->GetCurrentUser() != land) ASSERT_TRUE(h.Pass(h.game->GetCurrentUser()));

@@ -10,8 +10,8 @@
 
 namespace {
 
-const char* const kPrograms[] = {"zevad-sim",    "zevad-cards", "zevad-room-server",
-                                 "zevad-replay", "zevad",       "zevad-artgen"};
+const char* const kPrograms[] = {"zevad-sim", "zevad-cards",  "zevad-room-server", "zevad-replay",
+                                 "zevad",     "zevad-artgen", "zevad-manifest"};
 
 }  // namespace
 
@@ -42,7 +42,9 @@ TEST(Programs, BadArgumentsAreNamedAndRefused) {
         {"zevad-sim", "--hands -5", "--hands \"-5\" is not a whole number from 1 to"},
         {"zevad-sim", "--hands abc", "--hands \"abc\" is not a whole number"},
         {"zevad-sim", "--seed -1", "--seed \"-1\" is not a whole number from 0 to"},
-        {"zevad-sim", "--policy human", "--policy \"human\" is not one of trustee, robot or least"},
+        {"zevad-sim", "--policy human",
+         "--policy \"human\" is not one of trustee, robot, least or strong"},
+        {"zevad-sim", "--robots clever", "--robots \"clever\" is not one of standard or strong"},
         {"zevad-sim", "--server localhost", "--server \"localhost\" is not HOST:PORT"},
         {"zevad-sim", "--server localhost:99999", "has no port from 1 to 65535"},
         {"zevad-sim", "--clients 5", "--clients needs --server"},
@@ -63,6 +65,11 @@ TEST(Programs, BadArgumentsAreNamedAndRefused) {
         {"zevad", "--size 10x10", "--size \"10x10\" is not WxH"},
         {"zevad-artgen", "--out", "--out needs a value (DIR)"},
         {"zevad-artgen", "extra", "unexpected argument \"extra\""},
+        {"zevad-manifest", "build --package-url ftp://x/",
+         "--package-url \"ftp://x/\" is not an http"},
+        {"zevad-manifest", "build --root /tmp",
+         "build needs --root, --release, --package-url and --key"},
+        {"zevad-manifest", "frob", "unknown command frob"},
     };
     for (const Case& c : cases) {
         const ProgramRun run = RunProgram(c.program, c.args);

@@ -47,8 +47,8 @@ protected:
     }
     void startRoom() {
         ASSERT_TRUE(m_room.start({"--web", "http://127.0.0.1:" + std::to_string(m_web.port()) + "/",
-                                  "--web-key-file", m_dir + "/key", "--time-scale", "50",
-                                  "--cell-score", "10", "--name", "rs-test"}));
+                                  "--report-key-file", m_dir + "/key", "--time-scale", "50",
+                                  "--cell-score", "10", "--report-name", "rs-test"}));
     }
     // Plays hands through the room server; the hands the simulator finished.
     int play(const int hands, const std::string& digest = kDigest) {

@@ -12,10 +12,13 @@
 #include "Engine/TextureCache.h"
 #include "Game/Table/GameTableLayer.h"
 #include "Game/Table/TablePictures.h"
+#include "Global/AlertLayer.h"
 #include "Global/AppGlobals.h"
 #include "Global/SceneTags.h"
 #include "Global/SoundMgr.h"
+#include "Global/TransitionLayer.h"
 #include "Hall/HallGlobals.h"
+#include "Hall/Lobby/LobbyScene.h"
 #include "Hall/SingleScene.h"
 #include "Network/GameSocket.h"
 #include "Network/RoomPacket.h"
@@ -96,6 +99,8 @@ void GameTableScene::onEnter() {
     m_bStarted = true;
     engine::TextureCache::shared().removeUnused();
     SoundMgr::getInstance()->doShiftSceneModeSwitch(AudioSwitchSceneModeTable);
+    if (childByTag(kTagLoadingCover) == nullptr)
+        addChild(TransitionLayer::create(), 500, kTagLoadingCover);
     // The table is built once both pictures are there.
     auto pending = std::make_shared<int>(2);
     const std::weak_ptr<const void> owner = std::static_pointer_cast<const void>(shared());
@@ -123,8 +128,10 @@ void GameTableScene::startTable() {
     }
     m_pTableLayer = layer.get();
     addChild(layer, 0);
+    if (auto* cover = dynamic_cast<TransitionLayer*>(childByTag(kTagLoadingCover))) cover->hide();
     scheduleUpdate();
     doLoginIn(g_bIsOfflineMode);
+    if (!g_bIsOfflineMode) schedule("notes", 30, [this](float) { sendNotes(); });
 }
 
 // ---- the transport ----
@@ -205,18 +212,18 @@ void GameTableScene::doEnterRoomFailed(const std::string& text) {
 }
 
 void GameTableScene::showCentreText(const std::string& text, const float seconds) {
-    RemoveNamed(this, "sceneAlert");
-    auto label = engine::Label::create(text, 28);
-    label->setName("sceneAlert");
-    label->setPosition(640, 400);
-    label->setColor({255, 236, 180});
-    label->runAction(
+    // Over the table once it stands, so that a message of the entry (the relief) stays.
+    engine::Node* const host =
+        m_pTableLayer != nullptr ? static_cast<engine::Node*>(m_pTableLayer) : this;
+    AlertLayer* const alert = AlertLayer::show(host, text, ALERT_MESSAGE_BOX);
+    if (alert == nullptr) return;
+    alert->runAction(
         engine::act::sequence({engine::act::delay(seconds), engine::act::removeSelf()}));
-    addChild(label, 300);
 }
 
 void GameTableScene::doGoBackToLobbyScene(const int nCode) {
-    RemoveNamed(this, "sceneAlert");
+    removeChildByTag(kTagAlertLayer);
+    if (m_pTableLayer != nullptr) m_pTableLayer->removeChildByTag(kTagAlertLayer);
     closeSocket();
     unscheduleAll();
     if (Leave()) {
@@ -224,10 +231,13 @@ void GameTableScene::doGoBackToLobbyScene(const int nCode) {
         return;
     }
     engine::Director& director = engine::Director::instance();
-    if (g_bIsOfflineMode || m_pLobby == nullptr)
+    if (g_bIsOfflineMode || m_pLobby == nullptr) {
         director.replaceScene(SingleScene::scene());
-    else
-        director.popScene();
+        return;
+    }
+    // The hall opens the screen the table asked for (2010 the shop, ...).
+    if (auto* const lobby = dynamic_cast<LobbyScene*>(m_pLobby)) lobby->showWindowType(nCode);
+    director.popScene();
 }
 
 void GameTableScene::onSDKQuitAccountEvent(int) {
@@ -235,18 +245,15 @@ void GameTableScene::onSDKQuitAccountEvent(int) {
     engine::Director::instance().replaceScene(SingleScene::scene());
 }
 
-void GameTableScene::onEventPaymentResult(const int nKindA, int, const int nStatus, const char*) {
-    if (nStatus == 0) {
-        showCentreText("支付成功！", 3);
-    } else if (nKindA >= 1 && nKindA <= 3 && m_bBuying) {
-        doGoBackToLobbyScene(2000);
-    }
-    m_bBuying = false;
-}
-
-void GameTableScene::doBuyPropByMoneyEvent(const char* const pszCategory, const char* const pszItem,
-                                           int, const bool bTablePayment) {
-    m_bBuying = bTablePayment;
-    base::Log::Info("table: purchase of %s/%s asked", pszCategory != nullptr ? pszCategory : "",
-                    pszItem != nullptr ? pszItem : "");
+void GameTableScene::onAvatarRequestCompleted(const bool bSuccess, const int nUserId,
+                                              unsigned char* const pBytes, const long nLength) {
+    if (!bSuccess || pBytes == nullptr || nLength <= 0 || nLength > (8 << 20)) return;
+    tagRoomUserInfo* const user = findUser(static_cast<uint32_t>(nUserId));
+    if (user == nullptr) return;
+    const std::string key = "avatar/user" + std::to_string(nUserId);
+    if (engine::TextureCache::shared().addFromBytes(
+            key, std::vector<uint8_t>(pBytes, pBytes + nLength)) == nullptr)
+        return;
+    user->strAvatarKey = key;
+    if (m_pTableLayer != nullptr) m_pTableLayer->updateUserAvatar(user->nUserID, key);
 }
