@@ -119,6 +119,7 @@ bool CGameServiceFrame::OnStart(IUnknownEx* const pIUnknownEx) {
         CTableFrame::ResetConfig();
         return false;
     }
+    m_pTableFrame->SetHandRecorder(m_pHandRecorder);
 
     m_AndroidUserManager.InitAndroidUserManager(m_pISingleManager, m_pIGameServiceManager,
                                                 &m_ServerUserManager, this);

@@ -96,6 +96,11 @@ void CGameServiceFrame::FillNewUserData(tagServerUserData& UserData, const uint1
     UserData.lCardsToolState = 0;
 }
 
+void CGameServiceFrame::SetHandRecorder(IHandRecorder* const pRecorder) {
+    m_pHandRecorder = pRecorder;
+    if (m_pTableFrame != nullptr) m_pTableFrame->SetHandRecorder(pRecorder);
+}
+
 bool CGameServiceFrame::OnSocketMainLogon(const uint16_t wSubCmdID, const void* const pData,
                                           const uint16_t wDataSize, const uint32_t dwSocketID) {
     if (wSubCmdID != SUB_GR_LOGON_USERID) return false;

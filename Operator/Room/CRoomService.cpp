@@ -82,12 +82,17 @@ void CRoomService::SetPlayerSink(const uint32_t dwSocketID, SendFn fn) {
 }
 
 void CRoomService::SetPlayerProfile(const uint32_t dwSocketID, const std::string& strScoreKey,
-                                    const std::string& strNickname) {
+                                    const std::string& strNickname, const uint32_t dwUserID) {
     // Each player of a shared table gets an id of his own (a held player keeps his while
     // his bind index serves somebody else); the robots have 101 and 102.
     if (m_pFrame != nullptr && FindSlot(dwSocketID) != nullptr)
         m_pFrame->SetBindProfile(static_cast<uint16_t>(dwSocketID & kBindMask), strScoreKey,
-                                 strNickname, m_bShared ? ++m_dwLastUserID : 0);
+                                 strNickname,
+                                 dwUserID != 0 ? dwUserID : (m_bShared ? ++m_dwLastUserID : 0));
+}
+
+void CRoomService::SetHandRecorder(IHandRecorder* const pRecorder) {
+    if (m_pFrame != nullptr) m_pFrame->SetHandRecorder(pRecorder);
 }
 
 bool CRoomService::Bind(const uint32_t dwSocketID) {

@@ -14,6 +14,7 @@
 
 #include "Server/CRobotNameTable.h"
 #include "Server/CServiceTimerList.h"
+#include "Server/IHandRecorder.h"
 #include "Server/ISingleManager.h"
 #include "Server/ServiceRecords.h"
 
@@ -48,9 +49,13 @@ public:
     uint32_t OpenSlot(bool bHeldReturning = false);
     // Where the slot's messages go (null: nowhere).
     void SetPlayerSink(uint32_t dwSocketID, SendFn fn);
-    // The coins key and name of the slot's next logon (see CGameServiceFrame::SetBindProfile).
+    // The coins key and name of the slot's next logon (see CGameServiceFrame::SetBindProfile),
+    // and the user id the table is to know him by (0: one the table chooses; the web
+    // service's accounts keep theirs).
     void SetPlayerProfile(uint32_t dwSocketID, const std::string& strScoreKey,
-                          const std::string& strNickname);
+                          const std::string& strNickname, uint32_t dwUserID = 0);
+    // Told of the table's scores and hands; must outlive the table (null: nobody).
+    void SetHandRecorder(IHandRecorder* pRecorder);
     bool Bind(uint32_t dwSocketID);
     bool Read(uint32_t dwSocketID, uint16_t wMain, uint16_t wSub, const void* pData,
               uint16_t wSize);

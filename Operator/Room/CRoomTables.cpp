@@ -51,8 +51,20 @@ std::shared_ptr<CRoomService> CRoomTables::ChooseTable(
         if (!bTaken) wNumber = m_wLastNumber;
     }
     if (wNumber == 0) return nullptr;
-    auto pRoom =
-        std::make_shared<CRoomService>(m_pAttrib, m_pOption, true, m_Rules.dwRobotWaitMs, wNumber);
+    std::shared_ptr<CRoomService> pRoom;
+    if (m_fnRecorder) {
+        // The recorder is let go right after its table.
+        IHandRecorder* const pRecorder = m_fnRecorder().release();
+        pRoom.reset(new CRoomService(m_pAttrib, m_pOption, true, m_Rules.dwRobotWaitMs, wNumber),
+                    [pRecorder](CRoomService* p) {
+                        delete p;
+                        delete pRecorder;
+                    });
+        pRoom->SetHandRecorder(pRecorder);
+    } else {
+        pRoom =
+            std::make_shared<CRoomService>(m_pAttrib, m_pOption, true, m_Rules.dwRobotWaitMs, wNumber);
+    }
     if (!pRoom->IsStarted()) return nullptr;
     m_Tables.push_back(Table{pRoom, 0, 0});
     ++m_qwTablesMade;
@@ -71,7 +83,8 @@ std::map<CRoomTables::Identity, CRoomTables::Presence>::iterator CRoomTables::Fi
 
 CRoomConnection::Place CRoomTables::Enter(const uint64_t qwConnection, CMD_GR_LogonByUserID& logon,
                                           const std::string& strScoreKey,
-                                          const std::string& strNickname, const uint64_t qwNowMs) {
+                                          const std::string& strNickname, const uint64_t qwNowMs,
+                                          const uint32_t dwUserID) {
     const std::string digest(logon.szPassword, strnlen(logon.szPassword, sizeof(logon.szPassword)));
     // An empty digest proves nothing: such a player is nobody else, and never takes a chair
     // back (a digest read from the wire never holds a NUL).
@@ -115,7 +128,7 @@ CRoomConnection::Place CRoomTables::Enter(const uint64_t qwConnection, CMD_GR_Lo
     if (pRoom == nullptr) return place;
     const uint32_t dwSocketID = pRoom->OpenSlot(false);
     if (dwSocketID == CRoomService::kNoSlot) return place;
-    pRoom->SetPlayerProfile(dwSocketID, strScoreKey, strNickname);
+    pRoom->SetPlayerProfile(dwSocketID, strScoreKey, strNickname, dwUserID);
     m_Presence[id] = Presence{pRoom, qwConnection, 0, 0};
     m_Connections[qwConnection] = id;
     return {pRoom, dwSocketID, ""};

@@ -19,7 +19,18 @@ struct LoadServer {
     int nPort = 0;
 };
 
+// A player of a given account (the operator's service's id and digest) on a given room
+// server (as the service handed it out).
+struct LoadPlayer {
+    uint32_t dwUserID = 0;
+    std::string strDigest;
+    LoadServer server;
+};
+
 struct LoadOptions {
+    // When given, one connection per player instead of nClients made-up players; a player
+    // who comes back tries the other players' servers after his own.
+    std::vector<LoadPlayer> players;
     std::string strHost = "127.0.0.1";
     int nPort = 0;
     std::vector<LoadServer> more;  // further servers: players are spread over all of them
@@ -29,6 +40,9 @@ struct LoadOptions {
     uint32_t dwFirstUser = 100000;          // the players' claimed ids, from here up
     bool bReconnect = false;                // a broken connection comes back, to the next server
     SimPolicy policy = SimPolicy::Trustee;  // who plays each chair
+    // At the time limit, let each hand in play end before closing (at most this long), so
+    // that every hand a player started is one he also saw finish.
+    int nFinishHandsSeconds = 0;
 };
 
 struct LoadResult {

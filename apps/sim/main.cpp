@@ -53,6 +53,9 @@ struct Options {
     int nClients = 0;
     int nSeconds = 10;
     int nProbeMs = 1000;
+    // The identity a --server logon claims (an account of the operator's service, say).
+    std::string strUserID = "1";
+    std::string strDigest = "0123456789abcdef0123456789abcdef";
     std::string strMoreServers;
     uint32_t dwFirstUser = 100000;
     bool bReconnect = false;
@@ -183,7 +186,7 @@ RunResult RunTcp(const Options& options, const std::string& host, const int port
         result.bBroken = true;
         return result;
     }
-    if (!socket.doLoginIn("1", "0123456789abcdef0123456789abcdef", 0)) {
+    if (!socket.doLoginIn(options.strUserID.c_str(), options.strDigest.c_str(), 0)) {
         result.strConnectError = "the logon could not be sent";
         result.bBroken = true;
         return result;
@@ -352,6 +355,22 @@ int main(int argc, char** argv) {
         .Integer("--seconds", "T", "load run length (default 10)", 1, 3600, o.nSeconds)
         .Integer("--probe-ms", "MS", "load client keep-alive probe period (default 1000)", 10,
                  60'000, o.nProbeMs)
+        .Option("--user-id", "N", "with --server: the user id the logon claims (default 1)",
+                [&o](const std::string& text) {
+                    int64_t n = 0;
+                    const std::string why = base::CommandLine::ReadInteger(text, 1, 2147483647, n);
+                    if (why.empty()) o.strUserID = text;
+                    return why;
+                })
+        .Option("--digest", "HEX",
+                "with --server: the password digest of the logon (32 hex digits)",
+                [&o](const std::string& text) {
+                    if (text.size() != 32 ||
+                        text.find_first_not_of("0123456789abcdef") != std::string::npos)
+                        return std::string("is not 32 lower-case hex digits");
+                    o.strDigest = text;
+                    return std::string();
+                })
         .Text("--more-servers", "LIST",
               "load client: further room servers (HOST:PORT,...); the players are\nspread over "
               "all of them",

@@ -193,7 +193,7 @@ public:
     int64_t Pick(const int64_t roomId) {
         return m_pDb->read([&](op::ISqlSession& s) {
             try {
-                return op::PickRoomServer(s, settings, roomId, base::Clock::UnixTime()).port;
+                return op::FindRoomServer(s, settings, roomId, base::Clock::UnixTime()).port;
             } catch (const std::exception&) {
                 return int64_t{0};
             }
