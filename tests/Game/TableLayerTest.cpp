@@ -610,6 +610,38 @@ TEST_F(TableLayerTest, PlayEffectsRunAndEnd) {
 
 namespace {
 
+TEST_F(TableLayerTest, ASpringGrowsInWithItsFlowersAndStarsAndGoes) {
+    restorePlay({C(0, 3)}, {}, 0, 1, 0, 1);
+    m_audio->clearCalls();
+    CMD_S_GameEnd end{};
+    end.cbResultFlag[1] = GAME_RESULT_WIN | GAME_RESULT_SPRING;
+    m_layer->onSubGameEnd(end);
+    EXPECT_TRUE(std::any_of(m_audio->calls.begin(), m_audio->calls.end(), [](const std::string& l) {
+        return l.find("GameCard/effectSpring") != std::string::npos;
+    }));
+    engine::Node* effect = m_layer->root()->childByName("effectSpring");
+    ASSERT_NE(effect, nullptr);
+    engine::Node* spring = effect->findDeep("bgSpring");
+    ASSERT_NE(spring, nullptr);
+    EXPECT_LT(spring->scaleX(), 0.2f) << "it starts small";
+    int flowers = 0, stars = 0;
+    for (const auto& piece : spring->children()) {
+        flowers += piece->name().rfind("flower_", 0) == 0;
+        stars += piece->name().rfind("star_", 0) == 0;
+    }
+    EXPECT_EQ(flowers, 10);
+    EXPECT_GT(stars, 0);
+    step(15);
+    EXPECT_FLOAT_EQ(spring->scaleX(), 1) << "grown in";
+    EXPECT_GT(spring->childByName("flower_3")->runningActionCount(), 0u);
+    step(80);
+    EXPECT_EQ(m_layer->root()->childByName("effectSpring"), nullptr) << "gone after 3 s";
+}
+
+}  // namespace
+
+namespace {
+
 tagGameTaskInfo Task(const uint16_t kind, const uint16_t target, const uint16_t progress,
                      const uint32_t id, const char* name, const char* award) {
     tagGameTaskInfo t{};
