@@ -1,8 +1,9 @@
 // Bytes from client connections to the room server's read path (CRoomConnection::OnBytes):
 // well-scrambled packets of any command and body, raw bytes (bad heads, sizes, junk keys),
 // arbitrary splits of the stream, time passing with the robots playing, drops and
-// reconnections to a dropped hand. Everything the server writes back must be a packet that
-// the client can unscramble, within the size limits.
+// reconnections to a dropped hand, at the room server's shared tables (connections that are
+// not closed stay at their tables while the next one comes). Everything the server writes back must
+// be a packet that the client can unscramble, within the size limits.
 //
 // Input: records [op][...]:
 //   op 0: packet   [main][sub][len lo][len hi][bytes...][split]  scrambled as the client does
@@ -25,9 +26,10 @@
 #include "Network/CPacketScrambler.h"
 #include "Network/RoomCommands.h"
 #include "Network/RoomPacket.h"
+#include "Room/CRoomConnection.h"
+#include "Room/CRoomService.h"
+#include "Room/CRoomTables.h"
 #include "Server/CGameServiceManager.h"
-#include "Server/CRoomConnection.h"
-#include "Server/CRoomService.h"
 
 namespace {
 
@@ -50,7 +52,7 @@ public:
     Harness() {
         CGameServiceManager manager;
         manager.GetGameServiceAttrib(m_Attrib);
-        m_Option.wMaxConnect = 1;
+        m_Option.wMaxConnect = 5;
         m_Option.wRoomNumber = 105;
         m_Option.wServiceType = 1;
         m_Option.wTableCount = 1;
@@ -61,7 +63,7 @@ public:
         Open();
         uint8_t op = 0;
         while (in.Byte(op)) {
-            switch (op % 5) {
+            switch (op % 6) {
                 case 0:
                     if (!Packet(in)) return Finish();
                     break;
@@ -75,6 +77,9 @@ public:
                     Close();
                     Open();
                     break;
+                case 5:
+                    Keep();
+                    break;
                 case 4:
                     if (!Logon(in)) return Finish();
                     break;
@@ -87,52 +92,49 @@ private:
     void Open() {
         m_Client = CPacketScrambler(CPacketScrambler::Side::Client);
         m_bClean = true;
+        const uint64_t qwID = ++m_qwNextID;
         m_pConnection = std::make_unique<CRoomConnection>(
-            [this](const uint8_t* d, size_t n) { return OnWrite(d, n); },
-            [this](CMD_GR_LogonByUserID& logon) { return RoomFor(logon); });
+            [this, qwID](const uint8_t* d, size_t n) { return OnWrite(qwID, d, n); },
+            [this, qwID](CMD_GR_LogonByUserID& logon) {
+                // Each identity keeps its coins under its own key, as the room server does.
+                const std::string digest(logon.szPassword,
+                                         strnlen(logon.szPassword, sizeof(logon.szPassword)));
+                const uint32_t dwClaimed = logon.dwUserID;  // (a packed field: copied)
+                const std::string key =
+                    digest.empty() ? "" : "UserScore." + std::to_string(dwClaimed);
+                return m_Tables.Enter(qwID, logon, key, "", base::Clock::NowMs());
+            });
+        m_ConnectionID = qwID;
     }
 
     void Close() {
         if (m_pConnection == nullptr) return;
-        std::shared_ptr<CRoomService> pRoom = m_pConnection->GetRoom();
-        const bool bPlaying = pRoom != nullptr && pRoom->IsPlaying();
-        pRoom = m_pConnection->Detach();
-        if (pRoom != nullptr && bPlaying) {
-            m_Orphans[m_pConnection->GetClaimedUserID()] = {std::move(pRoom),
-                                                            m_pConnection->GetDigest()};
-        }
+        m_Tables.Leave(m_ConnectionID, *m_pConnection, base::Clock::NowMs());
         m_pConnection.reset();
+    }
+
+    // The connection stays at its table, silent; the next one is a new player (a table full
+    // of kept ones makes the next logon go to another table; only a few are kept).
+    void Keep() {
+        if (m_pConnection == nullptr || m_Kept.size() >= 4) return;
+        m_Kept.push_back({m_ConnectionID, std::move(m_pConnection)});
+        Open();
     }
 
     void Finish() {
         Close();
-        m_Orphans.clear();
-    }
-
-    std::shared_ptr<CRoomService> RoomFor(CMD_GR_LogonByUserID& logon) {
-        const std::string digest(logon.szPassword,
-                                 strnlen(logon.szPassword, sizeof(logon.szPassword)));
-        // A copy: the packed record's field is not aligned for a reference.
-        const uint32_t dwClaimed = logon.dwUserID;
-        auto it = m_Orphans.find(dwClaimed);
-        if (it != m_Orphans.end() && it->second.second == digest) {
-            std::shared_ptr<CRoomService> pRoom = std::move(it->second.first);
-            m_Orphans.erase(it);
-            logon.dwUserID = pRoom->GetPlayerUserID();
-            return pRoom;
-        }
-        auto pRoom = std::make_shared<CRoomService>(&m_Attrib, &m_Option);
-        if (!pRoom->IsStarted()) return nullptr;
-        // Each identity keeps its coins under its own key, as the room server does.
-        pRoom->SetPlayerScoreKey(digest.empty() ? "" : "UserScore." + std::to_string(dwClaimed));
-        return pRoom;
+        for (auto& [id, pConnection] : m_Kept)
+            m_Tables.Leave(id, *pConnection, base::Clock::NowMs());
+        m_Kept.clear();
+        m_Tables.Clear();
     }
 
     // What the server writes is a whole packet the client can read back.
-    bool OnWrite(const uint8_t* const pData, const size_t dwSize) {
+    bool OnWrite(const uint64_t qwID, const uint8_t* const pData, const size_t dwSize) {
         if (dwSize < PACKET_HEAD_SIZE || dwSize > SOCKET_PACKET_SIZE) __builtin_trap();
         if (static_cast<size_t>(pData[2] | (pData[3] << 8)) != dwSize) __builtin_trap();
-        if (!m_bClean) return true;
+        // (a kept connection's client is not followed: its packets are only framed)
+        if (!m_bClean || qwID != m_ConnectionID) return true;
         uint8_t cbBuffer[SOCKET_PACKET_SIZE + SCRAMBLE_SLACK] = {};
         std::memcpy(cbBuffer, pData, dwSize);
         const uint16_t wPlain =
@@ -200,8 +202,7 @@ private:
         in.Byte(cbFrames);
         for (uint8_t i = 0; i < cbFrames % 64 && m_pConnection != nullptr; ++i) {
             base::Clock::AdvanceMs(100);
-            if (m_pConnection->GetRoom() != nullptr) m_pConnection->GetRoom()->Update(0.1f);
-            for (auto& [id, orphan] : m_Orphans) orphan.first->Update(0.1f);
+            m_Tables.Update(base::Clock::NowMs());
         }
         if (m_pConnection != nullptr) m_pConnection->SendKeepAlive(base::Clock::NowMs() + 1);
     }
@@ -221,7 +222,10 @@ private:
     CPacketScrambler m_Client{CPacketScrambler::Side::Client};
     bool m_bClean = true;
     std::unique_ptr<CRoomConnection> m_pConnection;
-    std::map<uint32_t, std::pair<std::shared_ptr<CRoomService>, std::string>> m_Orphans;
+    uint64_t m_ConnectionID = 0;
+    uint64_t m_qwNextID = 0;
+    std::vector<std::pair<uint64_t, std::unique_ptr<CRoomConnection>>> m_Kept;
+    CRoomTables m_Tables{&m_Attrib, &m_Option, tagRoomRules{}};
 };
 
 }  // namespace

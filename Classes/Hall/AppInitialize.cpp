@@ -20,6 +20,9 @@
 #include "Global/OrloData.h"
 #include "Global/SoundMgr.h"
 #include "Hall/HallGlobals.h"
+#include "Hall/HallWindow/LobbyHallHost.h"
+#include "Hall/Lobby/LobbyScene.h"
+#include "Hall/LoginScene.h"
 #include "Hall/WelcomeScene.h"
 
 namespace {
@@ -163,6 +166,11 @@ bool AppInitialize::InitializeApp() {
 
     step("game constants");
     GameConstantsData::getInstance()->initConstatnsData();
+    // A login leads to the hall, and the hall back to the login; the hall's
+    // feature screens open from it.
+    LoginScene::setHallFactory([](const int nLoginFlag) { return LobbyScene::scene(nLoginFlag); });
+    LobbyScene::setLoginSceneFactory([] { return LoginScene::scene(0); });
+    LobbyHallHost::installOpeners();
 
     step("remembered account");
     const base::SettingsStore& settings = base::SettingsStore::Shared();

@@ -101,6 +101,7 @@ public:
     void addOneMail(MailItemInfo mail);
     // 1 read, 2 removed, 3 attachment taken; other states change nothing.
     void updateMailState(int nMailID, int nState);
+    // An unread mail that has not passed its end date.
     bool hasUnreadMail() const;
     int getLastMailID() const;
 

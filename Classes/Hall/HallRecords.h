@@ -64,6 +64,14 @@ struct UserHallInfo {
     double dWinning = 0;  // win rate
 };
 
+// a + b, held at the ends of the 64-bit range: an answer's huge count never
+// wraps a treasure around.
+inline int64_t SaturatingAdd(const int64_t a, const int64_t b) {
+    int64_t sum = 0;
+    if (!__builtin_add_overflow(a, b, &sum)) return sum;
+    return b > 0 ? INT64_MAX : INT64_MIN;
+}
+
 struct TreasureInfo {
     int64_t lDiamond = 0;
     int64_t lGold = 0;

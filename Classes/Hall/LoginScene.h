@@ -56,8 +56,8 @@ public:
         kSwitchCount
     };
 
-    // The hall a successful login leads to, given the answer's LoginFlag. The
-    // lobby sets its own; until then the offline room choice stands in.
+    // The hall a successful login leads to, given the answer's LoginFlag: the
+    // lobby unless a test sets its own.
     using HallFactory = std::function<engine::NodePtr(int nLoginFlag)>;
     static void setHallFactory(HallFactory factory);
 
@@ -69,6 +69,7 @@ public:
     const char* kind() const override { return "LoginScene"; }
 
     void onEnter() override;
+    void onEnterTransitionDidFinish() override;
 
     // --- the player's ways in
     void doQuickLoginIn();

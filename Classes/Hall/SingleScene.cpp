@@ -38,7 +38,7 @@ std::shared_ptr<SingleScene> SingleScene::create(const bool bWholeScene) {
 bool SingleScene::build() {
     setName("SingleScene");
     setBlocksTouches(true);
-    const auto click = [this] { SoundMgr::getInstance()->doPlayEffect("System/ButtonClick"); };
+    const auto click = [] { SoundMgr::getInstance()->doPlayEffect("System/ButtonClick"); };
     engine::CallbackRegistry callbacks;
     callbacks.onClick("onSingleRoom", [this](engine::Node& n) { enterRoom(n.tag()); })
         .onClick("onSingleMenu",

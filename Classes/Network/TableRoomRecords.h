@@ -64,3 +64,74 @@ inline bool ReadSendFlowerFailed(const void* const pData, const size_t dwDataSiz
 }
 
 }  // namespace room
+
+// ---- table missions ----
+
+#pragma pack(push, 1)
+
+// One task as the room sends it (100 bytes).
+struct tagGameTaskInfo {
+    uint8_t cbReserved1[16];
+    char szTaskName[32];   // server character set
+    char szTaskAward[32];  // same; '+' marks a line break
+    uint16_t wReserved;
+    uint16_t wTaskKind;  // 0, 1 table missions; 2 the lucky chest
+    uint16_t wTargetCount;
+    uint16_t wProgress;
+    uint32_t dwTaskID;
+    uint32_t dwReserved[2];
+};
+
+#pragma pack(pop)
+
+static_assert(sizeof(tagGameTaskInfo) == 100);
+static_assert(offsetof(tagGameTaskInfo, szTaskName) == 16);
+static_assert(offsetof(tagGameTaskInfo, szTaskAward) == 48);
+static_assert(offsetof(tagGameTaskInfo, wTaskKind) == 82);
+static_assert(offsetof(tagGameTaskInfo, wTargetCount) == 84);
+static_assert(offsetof(tagGameTaskInfo, wProgress) == 86);
+static_assert(offsetof(tagGameTaskInfo, dwTaskID) == 88);
+
+inline constexpr size_t MAX_TABLE_TASKS = 3;
+
+namespace room {
+
+// A task's texts are terminated in their fields.
+inline void TerminateTask(tagGameTaskInfo& task) {
+    task.szTaskName[sizeof task.szTaskName - 1] = '\0';
+    task.szTaskAward[sizeof task.szTaskAward - 1] = '\0';
+}
+
+// 2/110: whole records only; the first three are kept.
+inline size_t ReadTaskList(const void* const pData, const size_t dwDataSize,
+                           tagGameTaskInfo (&out)[MAX_TABLE_TASKS]) {
+    if (pData == nullptr) return 0;
+    const size_t n = dwDataSize / sizeof(tagGameTaskInfo);
+    const size_t keep = n < MAX_TABLE_TASKS ? n : MAX_TABLE_TASKS;
+    for (size_t i = 0; i < keep; ++i) {
+        std::memcpy(&out[i], static_cast<const uint8_t*>(pData) + i * sizeof(tagGameTaskInfo),
+                    sizeof(tagGameTaskInfo));
+        TerminateTask(out[i]);
+    }
+    return keep;
+}
+
+// 2/107: an item count k, the task now in the finished one's place, k items; exactly that size.
+struct tagTaskPrize {
+    tagGameTaskInfo task;
+    uint8_t cbItemCount = 0;
+    tagDropItem items[255];
+};
+inline bool ReadTaskPrize(const void* const pData, const size_t dwDataSize, tagTaskPrize& out) {
+    if (pData == nullptr || dwDataSize < 1 + sizeof(tagGameTaskInfo)) return false;
+    const auto* p = static_cast<const uint8_t*>(pData);
+    const uint8_t k = p[0];
+    if (dwDataSize != 1 + sizeof(tagGameTaskInfo) + size_t{k} * sizeof(tagDropItem)) return false;
+    std::memcpy(&out.task, p + 1, sizeof(tagGameTaskInfo));
+    TerminateTask(out.task);
+    out.cbItemCount = k;
+    std::memcpy(out.items, p + 1 + sizeof(tagGameTaskInfo), size_t{k} * sizeof(tagDropItem));
+    return true;
+}
+
+}  // namespace room

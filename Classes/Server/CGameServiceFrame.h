@@ -12,6 +12,7 @@
 // other socket the normal table (bind indexes below the connection-slot count).
 // Only users bound through the robot table are robots.
 
+#include <map>
 #include <string>
 
 #include "Server/CAndroidUserManager.h"
@@ -19,6 +20,7 @@
 #include "Server/CTableFrame.h"
 #include "Server/IGameServiceFrame.h"
 #include "Server/IGameServiceManager.h"
+#include "Server/IHandRecorder.h"
 #include "Server/ISingleManager.h"
 
 // One connection.
@@ -76,6 +78,20 @@ public:
     // hand (kScoreKey unless a room keeps each player's own); "" : a player starts with no
     // coins and they are not kept.
     void SetPlayerScoreKey(std::string strKey) { m_strPlayerScoreKey = std::move(strKey); }
+    // A player who logs on through this bind index keeps his coins under this key and gets
+    // this name (empty: the name the settings store gives) and this user id (0: the bind
+    // index's); set before his logon. Rooms with several players give each his own, and ids
+    // that stay unique while a held player's bind index serves another.
+    void SetBindProfile(uint16_t wBindIndex, std::string strScoreKey, std::string strNickname,
+                        uint32_t dwUserID = 0);
+    // Shared tables: an automatic seat takes a free chair of the table as it is (none free:
+    // the user waits unseated) instead of forming the table anew with the robots.
+    void SetSharedSeats(bool bShared) { m_bSharedSeats = bShared; }
+    // The number of the frame's one table (before OnStart; default 0): a server running many
+    // frames numbers their tables apart, so that their records and deals differ.
+    void SetTableNumber(uint16_t wTableNumber) { m_wTableNumber = wTableNumber; }
+    // Told of the table's scores and hands (null: nobody).
+    void SetHandRecorder(IHandRecorder* pRecorder);
 
     // Sending.
     bool SendDataToClient(uint32_t dwSocketID, uint16_t wMainCmdID, uint16_t wSubCmdID,
@@ -170,4 +186,13 @@ private:
     CAndroidUserManager m_AndroidUserManager;
     ISingleManager* m_pISingleManager = nullptr;
     std::string m_strPlayerScoreKey = kScoreKey;
+    struct BindProfile {
+        std::string strScoreKey;
+        std::string strNickname;
+        uint32_t dwUserID = 0;
+    };
+    std::map<uint16_t, BindProfile> m_BindProfiles;
+    bool m_bSharedSeats = false;
+    uint16_t m_wTableNumber = 0;
+    IHandRecorder* m_pHandRecorder = nullptr;
 };

@@ -35,6 +35,12 @@ void CGameServiceFrame::SetDefaultAccounts(const char* const pszAccounts) {
     CopyTextField(g_szDefaultAccounts, pszAccounts);
 }
 
+void CGameServiceFrame::SetBindProfile(const uint16_t wBindIndex, std::string strScoreKey,
+                                       std::string strNickname, const uint32_t dwUserID) {
+    m_BindProfiles[wBindIndex] =
+        BindProfile{std::move(strScoreKey), std::move(strNickname), dwUserID};
+}
+
 // ---- Logon ----
 
 void CGameServiceFrame::FillNewUserData(tagServerUserData& UserData, const uint16_t wBindIndex,
@@ -50,15 +56,24 @@ void CGameServiceFrame::FillNewUserData(tagServerUserData& UserData, const uint1
         lScore = static_cast<int64_t>(dRandom * kRobotScoreSpan - kRobotScoreLow);
     } else {
         const base::SettingsStore& store = base::SettingsStore::Shared();
-        const std::string strName = store.GetString(kNicknameKey, g_szDefaultAccounts);
+        const auto profile = m_BindProfiles.find(wBindIndex);
+        if (profile != m_BindProfiles.end() && profile->second.dwUserID != 0) {
+            UserData.dwUserID = profile->second.dwUserID;
+            std::snprintf(UserData.szName, sizeof(UserData.szName), "user%u", UserData.dwUserID);
+        }
+        const std::string& strScoreKey =
+            profile != m_BindProfiles.end() ? profile->second.strScoreKey : m_strPlayerScoreKey;
+        const std::string strName =
+            profile != m_BindProfiles.end() && !profile->second.strNickname.empty()
+                ? profile->second.strNickname
+                : store.GetString(kNicknameKey, g_szDefaultAccounts);
         if (strName.empty()) {
             std::snprintf(UserData.szName, sizeof(UserData.szName), "kx%ld",
                           static_cast<long>(base::Clock::UnixTime()));
         } else {
             CopyTextField(UserData.szName, strName.c_str());
         }
-        const int64_t lStored =
-            m_strPlayerScoreKey.empty() ? 0 : store.GetInt(m_strPlayerScoreKey, 0);
+        const int64_t lStored = strScoreKey.empty() ? 0 : store.GetInt(strScoreKey, 0);
         lScore = std::clamp<int64_t>(lStored, -kMaxStoredScore, kMaxStoredScore);
         // Values from the store are bounded to what the records can hold.
         const int64_t lGender = store.GetInt(kGenderKey, 0);
@@ -79,6 +94,11 @@ void CGameServiceFrame::FillNewUserData(tagServerUserData& UserData, const uint1
     UserData.wTableID = INVALID_TABLE;
     UserData.wChairID = INVALID_CHAIR;
     UserData.lCardsToolState = 0;
+}
+
+void CGameServiceFrame::SetHandRecorder(IHandRecorder* const pRecorder) {
+    m_pHandRecorder = pRecorder;
+    if (m_pTableFrame != nullptr) m_pTableFrame->SetHandRecorder(pRecorder);
 }
 
 bool CGameServiceFrame::OnSocketMainLogon(const uint16_t wSubCmdID, const void* const pData,
@@ -117,7 +137,12 @@ bool CGameServiceFrame::OnSocketMainLogon(const uint16_t wSubCmdID, const void* 
     pBind->pIServerUserItem = pUser;
     m_ServerUserManager.SetVersionInfo(pUser, logon.dwVersionCode, logon.dwChannelCode);
     m_ServerUserManager.SetCardsToolInfo(pUser, 0);
-    if (!bAndroid) m_ServerUserManager.SetScoreSettingsKey(pUser, m_strPlayerScoreKey);
+    if (!bAndroid) {
+        const auto profile = m_BindProfiles.find(wBindIndex);
+        m_ServerUserManager.SetScoreSettingsKey(pUser, profile != m_BindProfiles.end()
+                                                           ? profile->second.strScoreKey
+                                                           : m_strPlayerScoreKey);
+    }
     SendGameServerInfo(pUser, dwSocketID);
     SendUserItem(pUser, 0xFFFF);
     return true;
@@ -138,7 +163,9 @@ bool CGameServiceFrame::OnSocketMainUser(const uint16_t wSubCmdID, const void* c
         case SUB_GR_USER_LOOKON_REQ: {
             CMD_GR_UserSitReq request{};
             if (!room::ReadSitRequest(pData, wDataSize, request)) return false;
-            if (request.wTableID != INVALID_TABLE && request.wTableID >= wTableCount) return false;
+            if (request.wTableID != INVALID_TABLE &&
+                (wTableCount == 0 || request.wTableID != m_wTableNumber))
+                return false;
             if (request.wChairID != INVALID_CHAIR && request.wChairID >= wChairCount) return false;
             if (wSubCmdID == SUB_GR_USER_SIT_REQ && wChairCount == kBigTableChairs &&
                 pUser->GetTableID() != INVALID_TABLE) {
@@ -215,6 +242,12 @@ bool CGameServiceFrame::UserSitDown(IServerUserItem* const pUser, const uint8_t 
 
 bool CGameServiceFrame::AllotUser(IServerUserItem* const pUser) {
     if (pUser == nullptr || m_pTableFrame == nullptr) return false;
+    if (m_bSharedSeats) {
+        if (pUser->GetTableID() != INVALID_TABLE) return true;
+        const uint16_t wChairID = m_pTableFrame->GetNullChairID(false);
+        if (wChairID == INVALID_CHAIR) return true;  // waits for a chair
+        return m_pTableFrame->PerformSitDownAction(wChairID, pUser, nullptr);
+    }
     if (m_pTableFrame->GetSitUserCount() > 0) m_pTableFrame->DismissGame(nullptr);
     m_pTableFrame->PerformSitDownAction(0, pUser, nullptr);
 

@@ -128,8 +128,14 @@ bool Card(Fonts& fonts, const fs::path& stem, const int w, const int h, const Rg
         if (!title.empty())
             Outlined(c, fonts.chinese(static_cast<int>(w * 0.15f)), title, kWhite,
                      Shade(body, 0.45f), cx, h * 0.12f + 6, 3);
+        if (glyph.empty() && stars > 0) {
+            const char* const suits[] = {"\u2660", "\u2665", "\u2663", "\u2666"};
+            const bool red = stars % 2 == 0;
+            Outlined(c, fonts.symbol(static_cast<int>(w * 0.26f)), suits[(stars - 1) % 4],
+                     red ? Rgba{255, 230, 230, 255} : kWhite, Shade(body, 0.5f), cx, h * 0.42f, 3);
+        }
         for (int s = 0; s < stars; ++s) {
-            const float sx = cx + (s - (stars - 1) / 2.0f) * 34, sy = h * 0.62f;
+            const float sx = cx + (s - (stars - 1) / 2.0f) * 34, sy = h * 0.57f;
             std::vector<std::pair<float, float>> star;
             for (int k = 0; k < 10; ++k) {
                 const float a = -kPi / 2 + k * kPi / 5;

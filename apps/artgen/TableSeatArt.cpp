@@ -8,7 +8,6 @@
 namespace {
 
 const Rgba kInk{70, 40, 15, 255};
-const Rgba kCream{250, 240, 215, 255};
 const Rgba kWood{140, 80, 30, 255};
 
 // A rounded plate with one line of text.
@@ -36,30 +35,6 @@ bool RoundIcon(Fonts& fonts, const fs::path& path, const std::string& glyph, con
     c.fillCircle(s / 2.0f, s / 2.0f, s / 2.0f, Rgba{40, 30, 20, 220});
     c.fillCircle(s / 2.0f, s / 2.0f, s / 2.0f - 3, fill);
     c.text(fonts.chinese(30), glyph, kWhite, s / 2.0f, s / 2.0f, s - 10.0f);
-    return Save(c, path);
-}
-
-bool Avatar(Fonts& fonts, const fs::path& path, const int face) {
-    const int s = 110;
-    Canvas c(s, s);
-    static const Rgba bg[] = {{120, 170, 230, 255}, {230, 150, 120, 255}, {150, 210, 140, 255},
-                              {220, 190, 110, 255}, {90, 120, 200, 255},  {200, 110, 110, 255},
-                              {110, 170, 120, 255}, {170, 130, 200, 255}};
-    c.fillRoundRect(0, 0, s, s, 18, bg[(face - 1) % 8]);
-    const bool male = face >= 5;
-    // Head and shoulders.
-    c.fillCircle(s / 2.0f, s * 0.40f, s * 0.22f, Rgba{250, 220, 190, 255});
-    c.fillRoundRect(s * 0.18f, s * 0.66f, s * 0.64f, s * 0.40f, s * 0.2f,
-                    male ? Rgba{40, 60, 120, 255} : Rgba{200, 60, 110, 255});
-    c.fillRoundRect(s * 0.28f, s * 0.14f, s * 0.44f, s * 0.13f, s * 0.06f,
-                    male ? Rgba{40, 30, 20, 255} : Rgba{90, 40, 20, 255});
-    if (!male) {
-        c.fillRoundRect(s * 0.24f, s * 0.2f, s * 0.1f, s * 0.36f, s * 0.05f, Rgba{90, 40, 20, 255});
-        c.fillRoundRect(s * 0.66f, s * 0.2f, s * 0.1f, s * 0.36f, s * 0.05f, Rgba{90, 40, 20, 255});
-    }
-    c.fillCircle(s * 0.42f, s * 0.40f, 3, kBlack);
-    c.fillCircle(s * 0.58f, s * 0.40f, 3, kBlack);
-    (void)fonts;
     return Save(c, path);
 }
 
@@ -113,8 +88,6 @@ bool Gift(Fonts& fonts, const fs::path& path, const std::string& glyph, const Rg
 bool DrawSeats(Fonts& fonts, const fs::path& out) {
     bool ok = true;
     const fs::path g = out / "Game";
-    for (int face = 1; face <= 8; ++face)
-        ok &= Avatar(fonts, out / ("res/headPic/head" + std::to_string(face) + ".png"), face);
     ok &= Panel(g / "sprGameHeadBg.png", 124, 124, 22, Rgba{30, 50, 40, 200},
                 Rgba{236, 186, 60, 255});
     ok &= Plate(fonts, g / "sprGameIdentityLord.png", "地主", 64, 36, Rgba{230, 70, 40, 255}, kGold,
@@ -221,6 +194,95 @@ bool DrawSeats(Fonts& fonts, const fs::path& out) {
     ok &= Gift(fonts, g / "Ani_Loveness/kiss1.png", "\u2764", Rgba{240, 80, 120, 255});
     ok &= Gift(fonts, g / "Ani_Loveness/stone1.png", "\u25C6", Rgba{120, 120, 120, 255});
     ok &= Gift(fonts, g / "Ani_Loveness/slipper1.png", "\u25AC", Rgba{90, 60, 160, 255});
+    // The card counter: its button, the strip of counts with the ranks above, its digits.
+    for (int look = 0; look < 2; ++look)
+        ok &= RoundIcon(fonts, g / ("menuGameRecord" + std::to_string(look + 1) + ".png"), "记",
+                        look, Rgba{40, 150, 110, 255});
+    {
+        Canvas c(650, 60);
+        c.fillRoundRect(0, 0, 650, 60, 14, Rgba{236, 186, 60, 220});
+        c.fillRoundRect(2, 2, 646, 56, 12, Rgba{20, 30, 40, 225});
+        const char* const ranks[] = {"3", "4", "5", "6", "7", "8",  "9", "10",
+                                     "J", "Q", "K", "A", "2", "小", "大"};
+        for (int i = 0; i < 15; ++i)
+            c.text(fonts.chinese(18), ranks[i], Rgba{255, 230, 160, 255},
+                   610.0f - 40.0f * i + 10.5f, 16);
+        ok &= Save(c, g / "sprGameRecordBg.png");
+    }
+    ok &= DigitStrip(fonts, g / "sprGameRecordNum.png", 21, 26, '0', '9', kWhite,
+                     Rgba{20, 60, 40, 255});
+    {
+        Canvas c(120, 36);
+        c.text(fonts.chinese(24), "马上购买", Rgba{60, 220, 90, 255}, 60, 18);
+        ok &= Save(c, g / "menuBuyRecord.png");
+    }
+    // Missions and the lucky chest.
+    for (int look = 0; look < 2; ++look) {
+        ok &= RoundIcon(fonts, g / ("menuGameMission" + std::to_string(look + 1) + ".png"), "任",
+                        look, Rgba{200, 120, 40, 255});
+        ok &= RoundIcon(fonts, g / ("Chest/menuChest" + std::to_string(look + 1) + ".png"), "宝",
+                        look, Rgba{200, 150, 30, 255});
+    }
+    ok &= Panel(g / "sprGameMissionProgress1.png", 180, 18, 9, Rgba{80, 200, 90, 255},
+                Rgba{40, 100, 40, 255});
+    ok &= Panel(g / "sprGameMissionProgress2.png", 180, 18, 9, Rgba{90, 90, 100, 255},
+                Rgba{50, 50, 60, 255});
+    ok &= Plate(fonts, g / "sprGameMissionMenu1.png", "领取", 110, 46, Rgba{230, 140, 30, 255},
+                kGold, kWhite);
+    ok &= Plate(fonts, g / "sprGameMissionMenu2.png", "领取", 110, 46, Rgba{130, 130, 130, 255},
+                Rgba{90, 90, 90, 255}, Rgba{200, 200, 200, 255});
+    ok &= Panel(g / "Chest/sprChestTipsBg.png", 120, 44, 20, Rgba{0, 0, 0, 170},
+                Rgba{236, 186, 60, 200});
+    const char* const chestParts[] = {"sprChestShine",      "sprChestClose", "sprChestFlash",
+                                      "sprChestOpen",       "sprChestStar",  "sprChestGiftBg",
+                                      "sprChestGiftTitleBg"};
+    for (const char* part : chestParts) {
+        Canvas c(260, 200);
+        const bool shine = part[8] == 'S' || part[8] == 'F';
+        if (shine)
+            c.fillCircle(130, 100, 95, Rgba{255, 230, 120, 80});
+        else if (std::string(part).find("Gift") != std::string::npos)
+            c.fillRoundRect(10, 20, 240, 160, 24, Rgba{60, 30, 80, 200});
+        else {
+            c.fillRoundRect(50, 70, 160, 100, 14, Rgba{160, 90, 30, 255});
+            c.fillRoundRect(50, 50, 160, 40, 14, Rgba{200, 120, 40, 255});
+            c.fillRoundRect(120, 80, 20, 30, 5, kGold);
+        }
+        ok &= Save(c, g / ("Chest/" + std::string(part) + ".png"));
+    }
+    ok &= Coin(out / "propIcon/sprGoodsIcon05.png");
+    ok &= Plate(fonts, out / "propIcon/sprGoodsIcon18.png", "券", 60, 60, Rgba{60, 160, 220, 255},
+                kGold, kWhite, 0.55f);
+    ok &= Gift(fonts, out / "propIcon/sprGoodsIcon36.png", "\u25CF", Rgba{250, 160, 200, 255});
+    // Chat tabs.
+    ok &= Plate(fonts, g / "sprChatTab1.png", "", 160, 44, Rgba{60, 80, 110, 255},
+                Rgba{120, 140, 170, 255}, kWhite);
+    ok &= Plate(fonts, g / "sprChatTab2.png", "", 160, 44, Rgba{200, 120, 40, 255}, kGold, kWhite);
+    // VIP: the seat's button, the parked car, head frames.
+    ok &= Plate(fonts, g / "gameTableIcon8.png", "VIP", 64, 32, Rgba{200, 40, 60, 255}, kGold,
+                Rgba{255, 230, 120, 255}, 0.6f);
+    {
+        Canvas car(120, 60);
+        car.fillRoundRect(6, 20, 108, 26, 10, Rgba{200, 30, 40, 255});
+        car.fillRoundRect(28, 6, 56, 22, 9, Rgba{230, 60, 70, 255});
+        car.fillRoundRect(34, 10, 20, 14, 4, Rgba{170, 220, 255, 255});
+        car.fillRoundRect(58, 10, 20, 14, 4, Rgba{170, 220, 255, 255});
+        car.fillCircle(30, 48, 10, kBlack);
+        car.fillCircle(90, 48, 10, kBlack);
+        car.fillCircle(30, 48, 4, Rgba{200, 200, 200, 255});
+        car.fillCircle(90, 48, 4, Rgba{200, 200, 200, 255});
+        ok &= Save(car, out / "res/carAni/inAni/25.png");
+    }
+    const Rgba frames[] = {{200, 200, 210, 255},
+                           {236, 186, 60, 255},
+                           {120, 200, 255, 255},
+                           {230, 80, 160, 255},
+                           {160, 90, 230, 255}};
+    for (int f = 0; f < 5; ++f) {
+        Canvas c(124, 124);
+        c.strokeRoundRect(1, 1, 122, 122, 22, 5, frames[f]);
+        ok &= Save(c, out / ("res/headPic/frame" + std::to_string(f + 1) + ".png"));
+    }
     // Check box.
     ok &= Panel(out / "Public/chkBox.png", 44, 44, 8, Rgba{255, 255, 255, 255},
                 Rgba{120, 80, 30, 255});
@@ -247,6 +309,52 @@ bool DrawSeats(Fonts& fonts, const fs::path& out) {
                     Rgba{230, 80, 40, 255}, kGold, kWhite, 0.55f);
         ok &= Plate(fonts, e / (std::string("sprGameEnd") + name + "2.png"), word, 130, 60,
                     Rgba{100, 110, 130, 255}, Rgba{190, 190, 200, 255}, kWhite, 0.55f);
+    }
+    // The end screen's light, headings, drops, crying faces, guide and stamina.
+    {
+        Canvas light(420, 420);
+        for (int ray = 0; ray < 12; ++ray) {
+            const float a = ray * 3.14159f / 6;
+            for (float r = 30; r < 200; r += 6)
+                light.fillCircle(210 + r * std::cos(a), 210 + r * std::sin(a), 10 - r / 25,
+                                 Rgba{255, 230, 120, 90});
+        }
+        ok &= Save(light, e / "sprGameEndLight.png");
+    }
+    const char* const headings[] = {"金币结算", "训练券结算", "积分结算", "比赛结算"};
+    for (int i = 0; i < 4; ++i)
+        ok &= Plate(fonts, e / ("sprGameEndScore" + std::to_string(i + 1) + ".png"), headings[i],
+                    260, 44, Rgba{60, 50, 90, 255}, kGold, Rgba{255, 230, 160, 255}, 0.5f);
+    ok &= Gift(fonts, e / "sprGameColorEgg.png", "\u25CF", Rgba{250, 160, 200, 255});
+    ok &= Plate(fonts, e / "sprGameSpinTicket.png", "奖券", 70, 44, Rgba{230, 80, 40, 255}, kGold,
+                kWhite, 0.5f);
+    for (const char* who : {"Lord", "Farmer"}) {
+        for (int f = 1; f <= 2; ++f) {
+            Canvas c(150, 150);
+            c.fillCircle(75, 75, 70, Rgba{250, 220, 190, 255});
+            c.fillRoundRect(40, 55, 20, 6, 3, kBlack);
+            c.fillRoundRect(90, 55, 20, 6, 3, kBlack);
+            c.fillRoundRect(55, 100, 40, 8, 4, Rgba{150, 60, 40, 255});
+            for (int t = 0; t < 3; ++t)
+                c.fillCircle(48 + 2 * f, 70 + t * 14 + f * 5, 5, Rgba{90, 160, 255, 255}),
+                    c.fillCircle(102 - 2 * f, 70 + t * 14 + f * 5, 5, Rgba{90, 160, 255, 255});
+            if (who[0] == 'L') c.fillRoundRect(30, 8, 90, 24, 8, kGold);
+            ok &= Save(c, e / (std::string("Ani-") + who + "Cry/" + std::to_string(f) + ".png"));
+        }
+    }
+    ok &= Plate(fonts, out / "res/Guide/sprGuideTips1.png", "恭喜获得抽奖券，快去抽奖吧！", 420, 60,
+                Rgba{255, 250, 220, 240}, kWood, kInk, 0.4f);
+    ok &= Gift(fonts, out / "res/Guide/sprGuideClick1.png", "\u261D", Rgba{250, 200, 120, 255});
+    ok &= Gift(fonts, out / "res/Guide/sprGuideClick2.png", "\u261D", Rgba{230, 170, 90, 255});
+    ok &= Plate(fonts, out / "res/Activity/activity/menuIcon1.png", "券", 56, 56,
+                Rgba{60, 160, 220, 255}, kGold, kWhite, 0.55f);
+    ok &= Gift(fonts, out / "res/Arena/sprStamina.png", "\u2665", Rgba{230, 60, 60, 255});
+    for (int f = 1; f <= 10; ++f) {
+        Canvas c(64, 64);
+        const Uint8 alpha = static_cast<Uint8>(255 - f * 22);
+        c.fillCircle(32 - f * 1.5f, 32, 14, Rgba{230, 60, 60, alpha});
+        c.fillCircle(32 + f * 1.5f, 32, 14, Rgba{230, 60, 60, alpha});
+        ok &= Save(c, out / ("res/Arena/Ani-Broken/" + std::to_string(f) + ".png"));
     }
     // The offline room choice.
     const fs::path s = out / "res/Hall/Single";

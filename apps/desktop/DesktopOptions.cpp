@@ -73,6 +73,9 @@ bool DesktopOptions::parse(const int argc, const char* const* argv, DesktopOptio
                 })
         .Integer("--touch-frame", "N", "frame at which the taps and swipes happen (default 1)", 0,
                  kMaxFrames, out.touchFrame)
+        .Integer("--window-shot", "S",
+                 "open the window, after S seconds write --screenshot and quit", 1, 3600,
+                 out.windowShot)
         .Option("--offline", "ROOM", "straight to an offline table: wild (0) or classic (1)",
                 [&out](const std::string& text) {
                     if (text == "wild" || text == "0")

@@ -20,6 +20,7 @@ struct DesktopOptions {
     int width = 1280, height = 800;
     std::vector<std::pair<float, float>> taps;  // design points tapped at the touch frame
     int touchFrame = 1;                         // frame before which the taps and swipes happen
+    int windowShot = 0;  // seconds: the window writes --screenshot, then quits
     // Swipes from (x1, y1) to (x2, y2) in design points, after the taps.
     std::vector<std::pair<std::pair<float, float>, std::pair<float, float>>> swipes;
     std::vector<std::string> resources;  // searched before the built-in folders

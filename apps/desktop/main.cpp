@@ -75,9 +75,20 @@ int TakeScreenshot(const desktop::DesktopOptions& options, engine::SdlDrawSink& 
     return 0;
 }
 
-void RunWindow(engine::SdlWindow& window) {
+// The window until it is closed; with a shot time, until the shot is written.
+int RunWindow(engine::SdlWindow& window, engine::SdlDrawSink& sink,
+              const desktop::DesktopOptions& options) {
     engine::Director& director = engine::Director::instance();
+    const Uint32 opened = SDL_GetTicks();
+    bool shotAsked = false;
     while (!director.hasEnded()) {
+        if (options.windowShot > 0 && !shotAsked &&
+            SDL_GetTicks() - opened >= static_cast<Uint32>(options.windowShot) * 1000) {
+            sink.requestScreenshot(options.screenshot);
+            shotAsked = true;
+        } else if (shotAsked && !sink.screenshotPending()) {
+            return sink.lastScreenshotOk() ? 0 : 1;
+        }
         const Uint32 start = SDL_GetTicks();
         bool quit = false;
         for (const engine::SdlInputEvent& event : window.pollEvents()) {
@@ -105,6 +116,7 @@ void RunWindow(engine::SdlWindow& window) {
         const Uint32 spent = SDL_GetTicks() - start;
         if (spent < kFrameMs) SDL_Delay(kFrameMs - spent);
     }
+    return 0;
 }
 
 }  // namespace
@@ -113,7 +125,11 @@ int main(const int argc, char** argv) {
     desktop::DesktopOptions options;
     if (int nExit = 0; !desktop::DesktopOptions::parse(argc, argv, options, nExit)) return nExit;
     std::string error;
-    const bool screenshot = !options.screenshot.empty();
+    const bool screenshot = !options.screenshot.empty() && options.windowShot == 0;
+    if (options.windowShot > 0 && options.screenshot.empty()) {
+        std::fprintf(stderr, "zevad: --window-shot needs --screenshot FILE\n");
+        return 2;
+    }
     if (!HasDisplay()) {
         if (!screenshot) {
             std::fprintf(stderr,
@@ -143,6 +159,8 @@ int main(const int argc, char** argv) {
     if (!options.settings.empty()) base::SettingsStore::SetSharedPath(options.settings);
     HostApplication::install(
         std::make_shared<DesktopHost>(base::SettingsStore::Shared(), DesktopHost::thisBuild()));
+    // The desktop host takes both payment channels: its question in the window.
+    g_nAppConfig |= kAppConfigSmsPay | kAppConfigSdkPay;
     if (options.server.empty() && options.room < 0) {
         // The whole start: scripts, constants, remembered account, welcome screen.
         if (!options.web.empty()) SetHallText(g_szHomePage, options.web.c_str());
@@ -155,7 +173,7 @@ int main(const int argc, char** argv) {
     if (screenshot)
         status = TakeScreenshot(options, sink);
     else
-        RunWindow(*window);
+        status = RunWindow(*window, sink, options);
 
     director.reset();
     HostApplication::install(nullptr);

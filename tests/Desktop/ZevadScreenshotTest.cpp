@@ -11,6 +11,8 @@
 #include <sstream>
 #include <string>
 
+#include "Support/PngImage.h"
+
 namespace {
 
 const std::string kZevad = std::string(ZEVAD_BINARY_DIR) + "/apps/zevad";
@@ -24,40 +26,9 @@ constexpr int kCardWidth = 197;
 constexpr int kCardHeight = 268;
 constexpr int kRaise = 20;
 
-struct Rgb {
-    int r = 0, g = 0, b = 0;
-};
-
-int Distance(const Rgb a, const Rgb b) {
-    return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
-}
-
-// A PNG read with SDL_image; pixels addressed with the origin at the bottom left.
-class Png {
-public:
-    explicit Png(const std::string& path) {
-        if (SDL_Surface* const loaded = IMG_Load(path.c_str())) {
-            m_surface = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
-            SDL_FreeSurface(loaded);
-        }
-    }
-    ~Png() { SDL_FreeSurface(m_surface); }
-    Png(const Png&) = delete;
-    Png& operator=(const Png&) = delete;
-    bool ok() const { return m_surface != nullptr; }
-    int width() const { return m_surface->w; }
-    int height() const { return m_surface->h; }
-    Rgb at(const int x, const int yUp) const {
-        const int y = m_surface->h - 1 - yUp;
-        const Uint32 p = reinterpret_cast<const Uint32*>(
-            static_cast<const Uint8*>(m_surface->pixels) + y * m_surface->pitch)[x];
-        return Rgb{static_cast<int>((p >> 16) & 0xFF), static_cast<int>((p >> 8) & 0xFF),
-                   static_cast<int>(p & 0xFF)};
-    }
-
-private:
-    SDL_Surface* m_surface = nullptr;
-};
+using testsupport::Distance;
+using testsupport::Png;
+using testsupport::Rgb;
 
 int RunZevad(const std::string& arguments) {
     const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen " +
@@ -191,8 +162,8 @@ TEST(ZevadScreenshot, CommandLine) {
           Case{"--offline", 2}, Case{"--offline mixed", 2}, Case{"--server 1.2.3.4", 2},
           Case{"--server host:80", 2}, Case{"--server 1.2.3.4:0", 2},
           Case{"--server 300.1.1.1:80", 2}, Case{"--user 0", 2}, Case{"--touch-frame x", 2},
-          Case{"--web ftp://x/", 2}, Case{"--web", 2},
-          Case{"--screenshot /nonexistent-dir/x.png", 1}})
+          Case{"--window-shot 0", 2}, Case{"--window-shot 5", 2}, Case{"--web ftp://x/", 2},
+          Case{"--web", 2}, Case{"--screenshot /nonexistent-dir/x.png", 1}})
         EXPECT_EQ(RunZevad(c.arguments), c.status) << c.arguments;
 }
 

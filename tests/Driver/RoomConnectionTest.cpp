@@ -17,9 +17,9 @@
 #include "Network/RoomCommands.h"
 #include "Network/RoomPacket.h"
 #include "Network/RoomWireText.h"
+#include "Room/CRoomConnection.h"
+#include "Room/CRoomService.h"
 #include "Server/CGameServiceManager.h"
-#include "Server/CRoomConnection.h"
-#include "Server/CRoomService.h"
 
 namespace {
 
@@ -60,10 +60,12 @@ protected:
                                                      packet.begin() + plain)});
                 return true;
             },
-            [this](CMD_GR_LogonByUserID&) -> std::shared_ptr<CRoomService> {
+            [this](CMD_GR_LogonByUserID&) -> CRoomConnection::Place {
                 ++rooms;
-                if (refuseLogons) return nullptr;
-                return std::make_shared<CRoomService>(&attrib, &option);
+                if (refuseLogons) return {};
+                auto pRoom = std::make_shared<CRoomService>(&attrib, &option);
+                const uint32_t dwSocketID = pRoom->OpenSlot();
+                return {std::move(pRoom), dwSocketID, ""};
             });
     }
     void TearDown() override {
@@ -201,17 +203,18 @@ TEST_F(RoomConnectionTest, TextsGoOutInGbk) {
     std::vector<Sent> local;
     {
         CRoomService room(&attrib, &option);
-        room.SetPlayerSink([&](uint16_t m, uint16_t s, const void* d, uint16_t n) {
+        const uint32_t dwSocketID = room.OpenSlot();
+        room.SetPlayerSink(dwSocketID, [&](uint16_t m, uint16_t s, const void* d, uint16_t n) {
             const auto* p = static_cast<const uint8_t*>(d);
             local.push_back({m, s, p ? std::vector<uint8_t>(p, p + n) : std::vector<uint8_t>{}});
             return true;
         });
-        ASSERT_TRUE(room.Bind());
+        ASSERT_TRUE(room.Bind(dwSocketID));
         const CMD_GR_LogonByUserID logon = room::MakeLogon(0, 0, 0, 7, "digest");
-        ASSERT_TRUE(room.Read(MAIN_LOGON, SUB_GR_LOGON_USERID, &logon, sizeof(logon)));
+        ASSERT_TRUE(room.Read(dwSocketID, MAIN_LOGON, SUB_GR_LOGON_USERID, &logon, sizeof(logon)));
         const CMD_GR_UserAutoSit sit = room::MakeAutoSit();
-        ASSERT_TRUE(room.Read(MAIN_USER, SUB_GR_USER_AUTO_SIT_REQ, &sit, sizeof(sit)));
-        room.SetPlayerSink(nullptr);
+        ASSERT_TRUE(room.Read(dwSocketID, MAIN_USER, SUB_GR_USER_AUTO_SIT_REQ, &sit, sizeof(sit)));
+        room.SetPlayerSink(dwSocketID, nullptr);
     }
     const std::set<std::string> utf8 = OtherNames(local, 100);
     ASSERT_EQ(utf8.size(), 2u);

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -20,12 +21,14 @@
 #include "Engine/RecordingAudioBackend.h"
 #include "Engine/TextureCache.h"
 #include "Game/Cards/HandCardLayer.h"
+#include "Game/Table/GameResultScene.h"
 #include "Game/Table/GameTableLayer.h"
 #include "Game/Table/GameTableScene.h"
 #include "Global/AppGlobals.h"
 #include "Global/SceneTags.h"
 #include "Global/SoundMgr.h"
 #include "Hall/HallGlobals.h"
+#include "Logic/CLandLogic.h"
 #include "Network/GameSocket.h"
 #include "Server/CSingleManager.h"
 
@@ -43,6 +46,23 @@ public:
         const auto* p = static_cast<const uint8_t*>(pData);
         m_pLog->push_back({wMain, wSub, std::vector<uint8_t>(p, p + (p != nullptr ? wSize : 0))});
         return CSingleManager::send_data(wMain, wSub, pData, wSize);
+    }
+    using GameSocket::send_data;
+
+private:
+    std::vector<SentRecord>* m_pLog;
+};
+
+// A TCP socket with the client's sends written down.
+class RecordingSocket : public GameSocket {
+public:
+    explicit RecordingSocket(std::vector<SentRecord>* pLog) : m_pLog(pLog) {}
+    bool send_data(uint16_t wMain, uint16_t wSub, const void* pData, uint16_t wSize) override {
+        const auto* p = static_cast<const uint8_t*>(pData);
+        if (wMain != 0)
+            m_pLog->push_back(
+                {wMain, wSub, std::vector<uint8_t>(p, p + (p != nullptr ? wSize : 0))});
+        return GameSocket::send_data(wMain, wSub, pData, wSize);
     }
     using GameSocket::send_data;
 
@@ -80,7 +100,7 @@ protected:
         m_sent.clear();
         GameTableScene::setSocketFactory(
             [this](const bool bOffline) -> std::unique_ptr<GameSocket> {
-                if (!bOffline) return std::make_unique<GameSocket>();
+                if (!bOffline) return std::make_unique<RecordingSocket>(&m_sent);
                 return std::make_unique<RecordingDriver>(&m_sent);
             });
     }
@@ -118,7 +138,7 @@ protected:
         if (scene == nullptr || scene->tag() != kTagGameTableScene) return nullptr;
         return dynamic_cast<GameTableScene*>(scene->childByTag(kTagGameTableScene));
     }
-    GameTableLayer* table() const {
+    virtual GameTableLayer* table() const {
         GameTableScene* const scene = tableScene();
         return scene != nullptr ? scene->tableLayer() : nullptr;
     }
@@ -171,6 +191,113 @@ protected:
         for (const SentRecord& r : m_sent)
             if (r.wMain == 100 && r.wSub == wSub) out.push_back(r);
         return out;
+    }
+
+    // ---- a player at the table, by touch
+    struct HandStats {
+        int plays = 0, passes = 0, hintCycles = 0, taps = 0, swipes = 0, bids = 0;
+    };
+    engine::Node* button(const int tag) const { return table()->decisionButton(tag); }
+    bool enabled(const int tag) const {
+        engine::Node* const b = button(tag);
+        return b != nullptr && b->isVisibleInTree() && table()->isSpriteMenuEnable(b);
+    }
+    bool myTurn() const {
+        return visible("OperateCardPanel") && table()->getCurrentUser() == table()->getOwnChair();
+    }
+    GameResultScene* result() const {
+        return table() == nullptr ? nullptr
+                                  : dynamic_cast<GameResultScene*>(
+                                        table()->childByTag(GameTableLayer::kTagResultLayer));
+    }
+
+    // The play the client sent last, as the hand holds it.
+    size_t playsSent() const { return sentGame(SUB_C_OUT_CARD).size(); }
+
+    // Presses hint until the raised cards come round to the first hint again;
+    // every hint is a legal play on the turn.
+    void cycleHints(HandStats& stats) {
+        CLandLogic logic;
+        logic.SetLaiZi(table()->getWildCard());
+        std::vector<std::vector<uint8_t>> seen;
+        for (int press = 0; press < 60; ++press) {
+            tapNode(*button(8));
+            if (!myTurn()) return;  // nothing beat the turn: the hint passed
+            const std::vector<uint8_t> now = raised();
+            ASSERT_FALSE(now.empty());
+            const tagOutCardResult& hint = table()->getLastHint();
+            // The raised cards are the hint's cards as the hand holds them.
+            uint8_t held[20];
+            logic.GetOriginalCard(hint.cbResultCard, hint.cbCardCount, held);
+            std::multiset<uint8_t> a(now.begin(), now.end()), b(held, held + hint.cbCardCount);
+            ASSERT_EQ(a, b);
+            if (!seen.empty() && now == seen.front()) {
+                ++stats.hintCycles;
+                return;
+            }
+            for (const auto& earlier : seen)
+                ASSERT_NE(earlier, now) << "a hint came twice before wrapping";
+            seen.push_back(now);
+            ASSERT_TRUE(enabled(9)) << "a hinted play can be played";
+        }
+        FAIL() << "the hint never came round";
+    }
+
+    void playTurn(HandStats& stats, const int turnNo) {
+        const size_t before = playsSent();
+        const bool bLead = table()->getTurnCount() == 0;
+        if (!bLead) {
+            if (enabled(6) && turnNo % 3 == 2) {
+                tapNode(*button(6));
+                ++stats.passes;
+                EXPECT_FALSE(sentGame(SUB_C_PASS_CARD).empty());
+                return;
+            }
+            cycleHints(stats);
+            if (!myTurn()) {
+                ++stats.passes;
+                return;
+            }
+            ASSERT_TRUE(enabled(9));
+            tapNode(*button(9));
+            ++stats.plays;
+            EXPECT_EQ(playsSent(), before + 1) << "pressing play sends the play";
+            return;
+        }
+        const size_t count = table()->handLayer()->cardCount();
+        if (turnNo % 2 == 0 && count >= 5) {
+            // Sweep the whole hand: a straight in it is raised, else every card flips up.
+            swipeCards(0, count - 1);
+            ++stats.swipes;
+            if (!enabled(9)) tapNode(*button(7));
+        }
+        if (raised().empty()) {
+            tapCard(count - 1);  // the smallest card
+            ++stats.taps;
+            ASSERT_EQ(raised().size(), 1u);
+        }
+        ASSERT_TRUE(enabled(9));
+        tapNode(*button(9));
+        ++stats.plays;
+        EXPECT_EQ(playsSent(), before + 1);
+    }
+
+    // One look at the table: answers a decision that is open, else lets a frame pass.
+    void act(HandStats& stats, int& turnNo, const long seed) {
+        if (visible("CallLordPanel")) {
+            tapNode(*button(seed % 2 == 0 ? 1 : 0));
+            ++stats.bids;
+        } else if (visible("RobLordPanel")) {
+            tapNode(*button(2));
+            ++stats.bids;
+        } else if (visible("BrightCardPanel")) {
+            tapNode(*button(4));
+            ++stats.bids;
+        } else if (myTurn()) {
+            playTurn(stats, turnNo++);
+        } else {
+            step();
+        }
     }
 
     std::filesystem::path m_dir;

@@ -84,6 +84,17 @@ TEST_F(HallDataTest, LoginAnswerFillsTheAccountAndTheGlobals) {
     EXPECT_TRUE(store().isExistActivity(1));
 }
 
+// The hall signs in before the treasure answer has come: the reward adds to
+// the gold the login answer gave.
+TEST_F(HallDataTest, SignInRightAfterLoginAddsToTheLoginGold) {
+    ASSERT_TRUE(ReadServiceAnswer("autologin"));
+    EXPECT_EQ(store().getMyTreasure().lGold, 52000);
+    EXPECT_EQ(store().getMyTreasure().lDiamond, 30);
+    ASSERT_TRUE(ReadServiceAnswer("sign_in"));
+    EXPECT_EQ(store().getMyTreasure().lGold, 52500);
+    EXPECT_STREQ(g_pszUserGold, "52500");
+}
+
 TEST_F(HallDataTest, OversizedLoginValuesAreCutAndTerminated) {
     std::string nickname;
     for (int i = 0; i < 30; ++i) nickname += "王";
@@ -238,6 +249,10 @@ TEST_F(HallDataTest, MailKeepsItsPlaceAndFollowsItsStates) {
     ASSERT_TRUE(Read(R"({"action":"update_user_email","result":1,"emailid":"2","etype":"2"})"));
     ASSERT_EQ(mails.size(), 2u);
     EXPECT_EQ(mails[1].nID, 3);
+    // An unread mail past its end date is not waiting for the player.
+    ASSERT_TRUE(Read(R"({"action":"get_user_email","result":1,"info":[{"ID":4,"OverDate":)" +
+                     std::to_string(kNow - 1) + "}]}"));
+    EXPECT_FALSE(store().hasUnreadMail());
 }
 
 TEST_F(HallDataTest, BannerShowsOwnBroadcastsThenDueNoticesThenBroadcasts) {

@@ -22,7 +22,6 @@
 #include "Engine/AudioPlayer.h"
 #include "Engine/Director.h"
 #include "Engine/FrameCache.h"
-#include "Engine/MainThreadQueue.h"
 #include "Engine/RecordingAudioBackend.h"
 #include "Engine/Scene.h"
 #include "Engine/Text.h"
@@ -149,6 +148,8 @@ protected:
     }
 
     void TearDown() override {
+        // Pictures a table started loading in the background are done first.
+        engine::TextureCache::shared().waitForLoads();
         engine::Director::instance().reset();
         LobbyWindows::clearOpeners();
         LobbyScene::setLoginSceneFactory({});
@@ -207,25 +208,12 @@ protected:
     bool pumpCalls(const std::string& action, const size_t count) {
         return pump([&] { return service.Calls(action).size() >= count; }) && settle();
     }
-    // Lets every answer of the requests made so far arrive and be handled (but
-    // for those the service holds), then 50 ms pass; false when they never did.
+    // Lets every answer of the requests made so far arrive and be handled
+    // (those the service holds excepted), and the requests those answers make.
     bool settle() {
-        const bool answered = quiet();
-        step(50, 0.001f);
-        return answered && quiet();
-    }
-    // Runs frames until no request is on its way but those the service holds
-    // and no answer waits for the main thread.
-    bool quiet() {
-        const auto stop = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        for (;;) {
-            step(1, 0);
-            if (HttpReq::Client().inFlight() <= service.Waiting() &&
-                engine::MainThreadQueue::shared().pending() == 0)
-                return true;
-            if (std::chrono::steady_clock::now() > stop) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        const bool done = pump([&] { return HttpReq::Client().inFlight() <= service.HeldNow(); });
+        step(2, 0);
+        return done && pump([&] { return HttpReq::Client().inFlight() <= service.HeldNow(); });
     }
 
     // Runs the hall and waits until its first requests are answered.
@@ -234,6 +222,7 @@ protected:
         step(1, 0);
         EXPECT_TRUE(pumpCalls("GetNotificationClientConfig", 1));
         EXPECT_TRUE(pumpCalls("get_vip_info", 1));
+        pass(LobbyLayer::kDropSeconds);  // the panel has come to rest
         return lobby();
     }
     LobbyScene* lobby() const {

@@ -4,6 +4,7 @@
 
 #include "Engine/ImageView.h"
 #include "Engine/Label.h"
+#include "Engine/Sprite.h"
 #include "Global/ConfirmBuyScene.h"
 #include "Hall/Lobby/ScrollString.h"
 #include "Hall/Shop/ShopScene.h"
@@ -66,7 +67,6 @@ TEST_F(LobbyTest, IndicatorsFollowTheirAnswers) {
 
 TEST_F(LobbyTest, RoomGroupsShowTheirRoomsWithLimits) {
     startLobby();
-    pass(LobbyLayer::kDropSeconds);  // the room groups have dropped in
     tapWidget("btnRoom1");
     EXPECT_TRUE(lobby()->hasWaitingCover());
     EXPECT_EQ(g_nCurrentRoomStatus, LobbyScene::STATUS_ASK_ROOMS1);
@@ -113,7 +113,6 @@ TEST_F(LobbyTest, ArenaPanelShowsAtMostFourArenas) {
     service.SetAnswer("get_match_list",
                       R"({"action":"get_match_list","result":1,"info":[)" + rooms + "]}");
     startLobby();
-    pass(LobbyLayer::kDropSeconds);  // the room groups have dropped in
     tapWidget("btnRoom3");
     ASSERT_TRUE(pump([&] { return g_nCurrentRoomStatus == LobbyScene::STATUS_ARENA; }));
     EXPECT_EQ(layer()->titlePicture(), LobbyLayer::kTitleArena);
@@ -289,6 +288,8 @@ TEST_F(LobbyTest, QuickStartAndArenaButtons) {
     ASSERT_EQ(runningTag(), kTagGameTableScene);  // the service's room takes 52000 gold
     director().popScene();
     ASSERT_EQ(runningTag(), kTagLobbyScene);
+    settle();
+    pass(LobbyLayer::kDropSeconds);
 
     tapWidget("btnRoom3");
     ASSERT_TRUE(pump([&] { return g_nCurrentRoomStatus == LobbyScene::STATUS_ARENA; }));
@@ -309,7 +310,6 @@ TEST_F(LobbyTest, QuickStartAndArenaButtons) {
 TEST_F(LobbyTest, BackKeyLeavesScreensAloneThenReturnsToLogin) {
     registerWindows({kWindowMail});
     startLobby();
-    pass(LobbyLayer::kDropSeconds);  // the room groups have dropped in
     tapWidget("btnRoom1");
     ASSERT_TRUE(pump([&] { return g_nCurrentRoomStatus == LobbyScene::STATUS_ROOMS1; }));
     tapWidget("btnMail");
@@ -318,10 +318,83 @@ TEST_F(LobbyTest, BackKeyLeavesScreensAloneThenReturnsToLogin) {
     lobby()->findWindow(kWindowMail)->removeFromParent();
     director().keyReleased(engine::Key::Back);
     EXPECT_TRUE(layer()->isGroupPanelShown());  // as the back button
+    tapWidget("btnMenu");
+    director().keyReleased(engine::Key::Back);  // closes the sub-menu first
+    EXPECT_FALSE(widget("subMenu")->isVisible());
+    step(1, 0);
+    EXPECT_EQ(runningTag(), kTagLobbyScene);
     director().keyReleased(engine::Key::Back);
     step(1, 0);
     ASSERT_NE(director().runningScene(), nullptr);
     EXPECT_EQ(director().runningScene()->name(), "login");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LobbyTest, OwnAvatarIsDownloadedAndDrawnAsTheHead) {
+    std::string picture;
+    ASSERT_TRUE(
+        base::FileUtils::ReadText(std::string(ZEVAD_BINARY_DIR) + "/res-gen/res/headPic/aMale2.png",
+                                  picture, size_t{1} << 20));
+    service.SetAvatar(10001, picture);
+    g_strCustomAvatarUrl = service.Root();
+    HallDataManager::getInstance()->getMyAccountInfo().nCustomFaceVer = 3;
+    startLobby();
+    ASSERT_TRUE(pump([] {
+        HallDataManager& store = *HallDataManager::getInstance();
+        return store.getUserAvatar() != nullptr &&
+               store.getUserAvatar() != JUtility::getAvatarTexure(store.getMyHallInfo().nFaceID);
+    }));
+    auto* const head = dynamic_cast<engine::Sprite*>(widget("imgHead"));
+    ASSERT_NE(head, nullptr);
+    EXPECT_FLOAT_EQ(head->size().width * head->scaleX(), LobbyLayer::kHeadWidth);
+    // A new upload is fetched again.
+    const size_t asked = service.Calls().size();
+    lobby()->OnUploadAvatarSuccess(4);
+    ASSERT_TRUE(pump([&] { return service.Calls().size() > asked; }));
+    EXPECT_EQ(service.Calls().back().path, "/vextr/avatar/10001.png");
+}
+
+TEST_F(LobbyTest, GiftBagAnswerNamesThePropsWhileItsScreenIsOpen) {
+    registerWindows({kWindowGiftBag});
+    startLobby();
+    lobby()->openWindow(kWindowGiftBag);
+    service.ClearCalls();
+    lobby()->addWaitingCover("get_gift_bag");
+    lobby()->sendGetGiftBag();
+    ASSERT_TRUE(pumpCalls("get_gift_bag", 1));
+    EXPECT_FALSE(lobby()->hasWaitingCover());
+    EXPECT_EQ(lobbyTip(), "恭喜您获得金币×2000 ");
+    ASSERT_TRUE(pumpCalls("get_treasure_info", 1));
+    ASSERT_TRUE(pumpCalls("gift_bag_info", 1));
+    EXPECT_TRUE(openedWindow(kWindowGiftBag)->heard("get_gift_bag ok"));
+    // A diamond purchase with a bag names the bag too.
+    lobby()->sendBuyPropByDiamondRequest(3);
+    ASSERT_TRUE(pumpCalls("diamondbuy", 1));
+    EXPECT_EQ(lobbyTip(),
+              "恭喜您获得" + GameConstantsData::getInstance()->getPropName(295) + "×1 ");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LobbyTest, LongNicknamesAreCutToTheStrip) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"小明", "小明"},
+        {"kx17981435693240", "kx17981435693240"},  // 16 narrow characters fit
+        {"kx179814356932401", "kx1798143569324…"},
+        {"一二三四五六七八九", "一二三四五六七…"},
+    };
+    startLobby();
+    for (const auto& [name, shown] : cases) {
+        SCOPED_TRACE(name);
+        HallDataManager::getInstance()->getMyHallInfo().strNickName = name;
+        layer()->doUpdateUserNickName();
+        EXPECT_EQ(text("txtNickName"), shown);
+    }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "Engine/Button.h"
 #include "Engine/Label.h"
+#include "Global/AlertLayer.h"
 #include "Global/ConfirmBuyScene.h"
 #include "Global/QuestionScene.h"
 #include "Hall/Lobby/WaitingCover.h"
@@ -19,7 +20,6 @@ protected:
     // 20000 gold and more), with the player's gold as given.
     void atRooms(const int64_t gold, const bool vip = false, const int group = 1) {
         startLobby();
-        pass(LobbyLayer::kDropSeconds);  // the room groups have dropped in
         tapWidget(group == 1 ? "btnRoom1" : "btnRoom2");
         const int status = group == 1 ? LobbyScene::STATUS_ROOMS1 : LobbyScene::STATUS_ROOMS2;
         ASSERT_TRUE(pump([&] { return g_nCurrentRoomStatus == status; }));
@@ -36,15 +36,6 @@ protected:
         auto* const info = q != nullptr ? q->findDeep<engine::Text>("txtInfo1") : nullptr;
         return info != nullptr ? info->text() : std::string();
     }
-    // The service's treasure answer holds this much gold (the refresh on
-    // coming back from a table reads it).
-    void answerGold(const int64_t gold) {
-        service.SetAnswer("get_treasure_info",
-                          R"({"action":"get_treasure_info","result":1,"info":{"Diamond":30,)"
-                          R"("Gold":)" +
-                              std::to_string(gold) +
-                              R"(,"CostTicket":5,"ColorEgg":3,"SpinTicket":2}})");
-    }
     void answerServerIP(const std::string& info) {
         service.SetAnswer("get_server_ip",
                           R"({"action":"get_server_ip","result":1,"info":)" + info + "}");
@@ -55,9 +46,10 @@ protected:
         if (scene == nullptr || scene->tag() != kTagGameTableScene) return nullptr;
         return dynamic_cast<GameTableScene*>(scene->childByTag(kTagGameTableScene));
     }
+    // The table scene's message box (its alert layer).
     std::string tableMessage(GameTableScene& scene) const {
-        auto* const label = dynamic_cast<engine::Label*>(scene.childByName("sceneAlert"));
-        return label != nullptr ? label->text() : std::string();
+        auto* const alert = dynamic_cast<AlertLayer*>(scene.childByTag(kTagAlertLayer));
+        return alert != nullptr ? alert->text() : std::string();
     }
 };
 
@@ -166,7 +158,6 @@ TEST_F(RoomEntryTest, NoGoldQuestionBuysTheRoomsGold) {
 }
 
 TEST_F(RoomEntryTest, TooRichQuestionEntersAHigherRoomOrSellsTheVip) {
-    answerGold(150000);
     atRooms(150000);
     tapWidget("btnScene1");
     ASSERT_NE(question(), nullptr);
@@ -179,6 +170,9 @@ TEST_F(RoomEntryTest, TooRichQuestionEntersAHigherRoomOrSellsTheVip) {
     settle();
     if (runningTag() == kTagGameTableScene) director().popScene();
     ASSERT_EQ(runningTag(), kTagLobbyScene);
+    // Back in the hall the treasure is asked again: its answer first, then the gold.
+    settle();
+    HallDataManager::getInstance()->getMyTreasure().lGold = 150000;
 
     tapWidget("btnScene1");
     ASSERT_NE(question(), nullptr);
@@ -259,7 +253,7 @@ TEST_F(RoomEntryTest, TooLittleGoldWaitsForReliefTakesItOrAsksToBuy) {
 
 TEST_F(RoomEntryTest, ReliefIsAddedAndTheTableSaysSo) {
     atRooms(500);
-    answerGold(5500);
+    LobbyLayer* const hall = layer();
     answerServerIP(R"({"ip":"127.0.0.1","port":"9001","minscore":1000,"servertype":2,)"
                    R"("relief":5000,"ReliefCount":2,"MaxReliefCount":3})");
     tapWidget("btnScene1");
@@ -269,9 +263,8 @@ TEST_F(RoomEntryTest, ReliefIsAddedAndTheTableSaysSo) {
     GameTableScene* const entered = table();
     ASSERT_NE(entered, nullptr);
     EXPECT_EQ(tableMessage(*entered), "您的金币已不足1000，系统第2次回馈赠送救济5000金币");
-    director().popScene();
-    ASSERT_EQ(runningTag(), kTagLobbyScene);
-    EXPECT_EQ(text("txtMoney"), "5500");
+    // The hall below shows it too.
+    EXPECT_EQ(dynamic_cast<engine::Text*>(hall->widget("txtMoney"))->text(), "5500");
 }
 
 TEST_F(RoomEntryTest, RefusedOrFailedServerAnswersShowTheNetworkMessage) {

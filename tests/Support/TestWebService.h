@@ -110,17 +110,23 @@ public:
         const std::lock_guard<std::mutex> lock(m_mutex);
         m_held.insert(action);
     }
+    // Returns once every held request has gone on to be answered.
     void Release() {
-        {
-            const std::lock_guard<std::mutex> lock(m_mutex);
-            m_held.clear();
-        }
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_held.clear();
         m_released.notify_all();
+        m_released.wait_for(lock, std::chrono::seconds(20), [&] { return m_heldNow == 0; });
     }
     // The picture (or error page) answered for a user's avatar; none gives 404.
     void SetAvatar(const int userId, std::string bytes, std::string contentType = "image/png") {
         const std::lock_guard<std::mutex> lock(m_mutex);
         m_avatars[userId] = {std::move(bytes), std::move(contentType)};
+    }
+
+    // Requests the service holds unanswered right now.
+    size_t HeldNow() const {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        return m_heldNow;
     }
 
     // --- what arrived
@@ -138,11 +144,6 @@ public:
         const auto calls = Calls(action);
         if (calls.empty()) return std::nullopt;
         return calls.back();
-    }
-    // Requests that arrived for a held action and wait for Release.
-    size_t Waiting() const {
-        const std::lock_guard<std::mutex> lock(m_mutex);
-        return m_waiting;
     }
     void ClearCalls() {
         const std::lock_guard<std::mutex> lock(m_mutex);
@@ -204,9 +205,10 @@ private:
         std::optional<int> failure;
         {
             std::unique_lock<std::mutex> lock(m_mutex);
-            ++m_waiting;
+            ++m_heldNow;
             m_released.wait(lock, [&] { return m_stopping || !m_held.count(call.action); });
-            --m_waiting;
+            --m_heldNow;
+            m_released.notify_all();
             if (m_stopping) return;
             const auto found = m_handlers.find(call.action);
             if (found != m_handlers.end()) handler = found->second;
@@ -246,7 +248,7 @@ private:
     mutable std::condition_variable m_arrived;
     std::condition_variable m_released;
     bool m_stopping = false;
-    size_t m_waiting = 0;
+    size_t m_heldNow = 0;
     std::vector<WebCall> m_calls;
     std::map<std::string, Handler> m_handlers;
     std::map<std::string, int> m_failures;

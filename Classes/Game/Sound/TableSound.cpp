@@ -1,7 +1,7 @@
 #include "Game/Sound/TableSound.h"
 
-#include "Base/Log.h"
 #include "Global/SoundMgr.h"
+#include "Global/Vibrator.h"
 
 namespace TableSound {
 
@@ -19,7 +19,7 @@ void voice(const std::string& name, const uint8_t cbGender) {
 
 void vibrate() {
     if (!SoundMgr::getInstance()->GetVibrateMode()) return;
-    base::Log::Debug("table: vibrate 200 ms");
+    Vibrator::openVibrate(200);
 }
 
 }  // namespace TableSound

@@ -17,12 +17,19 @@
 #include "Game/Cards/BackCardLayer.h"
 #include "Game/Cards/HandCardLayer.h"
 #include "Game/Cards/OutCardLayer.h"
+#include "Game/Panels/GameMissionLayer.h"
+#include "Game/Panels/GameRecordLayer.h"
 #include "Game/Sound/TableSound.h"
+#include "Game/Table/GameBuyVipLayer.h"
+#include "Game/Table/GameResultScene.h"
 #include "Game/Table/ITableSceneLink.h"
 #include "Game/Table/TableInfo.h"
 #include "Game/Table/TablePictures.h"
+#include "Global/AlertLayer.h"
 #include "Global/AppGlobals.h"
+#include "Global/JUtility.h"
 #include "Global/SoundMgr.h"
+#include "Hall/HallGlobals.h"
 
 void RemoveNamed(engine::Node* const pParent, const char* const pszName) {
     while (engine::Node* const child = pParent->childByName(pszName)) pParent->removeChild(child);
@@ -61,20 +68,13 @@ bool GameTableLayer::build() {
         .onClick("onMenuLordBrightCard", [this](engine::Node&) { onMenuLordBrightCard(); })
         .onClick("onMenuLordHandCard", [this](engine::Node&) { onMenuLordBrightCard(); })
         .onClick("onMenuGameGetGold", [this](engine::Node&) { onMenuGameGetGold(); })
+        .onClick("onMenuBuyVip", [this](engine::Node&) { onMenuBuyVip(); })
         .onClick("onMenuGameResult", [this](engine::Node& n) { doGameResultEvent(n.tag()); })
         .onClick("onMenuGameUserInfo", [this](engine::Node& n) { onMenuGameUserInfo1(n.tag()); })
         .onClick("onMenuGameUserInfoClose",
                  [this](engine::Node&) { doGameUserInfoEvent(false, 0); })
-        .onEvent("onTableMute",
-                 [](engine::Node&, engine::WidgetEvent e) {
-                     SoundMgr::getInstance()->SetMuteMode(e == engine::WidgetEvent::CheckSelected);
-                 })
-        .onClick("onMenuGameChat", [this](engine::Node& n) {
-            TableSound::effect("System/ButtonClick");
-            showPanel("GameChatPanel", false);
-            if (m_pScene == nullptr) return;
-            const auto* label = dynamic_cast<engine::Label*>(n.findDeep("ttfChatPhrase"));
-            if (label != nullptr) m_pScene->sendUserChatMsg(label->text().c_str(), 0);
+        .onEvent("onTableMute", [](engine::Node&, engine::WidgetEvent e) {
+            SoundMgr::getInstance()->SetMuteMode(e == engine::WidgetEvent::CheckSelected);
         });
     std::string error;
     engine::NodePtr root = engine::LayoutLoader::loadOrEmpty(kLayout, callbacks, &error);
@@ -105,20 +105,19 @@ bool GameTableLayer::build() {
     m_pRoot->addChild(catcher, 1000);
     for (int tag = 0; tag <= 9; ++tag)
         if (engine::Node* const b = decisionButton(tag)) setSpriteMenuStatus(b, 0);
+    // The card counter in gold and arena rooms.
+    if ((g_nCurrentServerType & (kServerTypeGold | kServerTypeArena)) != 0) {
+        addChild(GameRecordLayer::create(this), 100, GameRecordLayer::kTag);
+        addChild(
+            GameMissionLayer::create(this, m_pScene, (g_nCurrentServerType & kServerTypeGold) != 0),
+            100, GameMissionLayer::kTag);
+    }
     bindTouches();
+    schedule("arenaTime", 1, [this](float) { tickArenaTime(); });
     resetAllData(true);
     resetInterface();
     doSetRoomFeature();
     return true;
-}
-
-void GameTableLayer::doSetRoomFeature() {
-    for (const char* name : {"menuGameRedouble", "menuGameGetGold"}) {
-        if (auto* item = dynamic_cast<engine::MenuItem*>(node(name))) {
-            item->setVisible(!g_bIsOfflineMode);
-            item->setEnabled(!g_bIsOfflineMode);
-        }
-    }
 }
 
 // ---- seats ----
@@ -167,6 +166,8 @@ void GameTableLayer::fillSeat(const int nView, const tagRoomUserInfo* const pInf
     const std::string n = std::to_string(nView);
     engine::Node* const panel = node("GameUserPanel" + n);
     if (pInfo == nullptr) {
+        if (engine::Node* car = node("sprVipCar" + n)) car->setVisible(false);
+        if (engine::Node* vip = node("menuGameBuyVip" + n)) vip->setVisible(false);
         if (nView != 1) m_nUserID[nView] = 0;
         m_strAvatar[nView].clear();
         if (panel != nullptr) panel->setVisible(false);
@@ -176,6 +177,32 @@ void GameTableLayer::fillSeat(const int nView, const tagRoomUserInfo* const pInf
     m_nUserID[nView] = pInfo->nUserID;
     m_cbGender[nView] = pInfo->cbGender;
     if (panel != nullptr) panel->setVisible(true);
+    // The VIP's parked car and the button beside it.
+    const bool bVip = pInfo->dwVipLevel > 0;
+    engine::Node* const car = node("sprVipCar" + n);
+    const bool bArriving = car != nullptr && car->actionByTag(kCarActionTag) != nullptr;
+    if (car != nullptr && !bArriving) car->setVisible(bVip);
+    if (engine::Node* vip = node("menuGameBuyVip" + n)) vip->setVisible(bVip && !bArriving);
+    // Equipment: a title badge above the head, a head frame around it.
+    if (engine::Node* head = node("sprGameHeadBg" + n)) {
+        RemoveNamed(head, "titleBadge");
+        RemoveNamed(head, "headFrame");
+        for (const tagUserEquipInfo& e : pInfo->equips) {
+            if (e.dwEquipKind == 8) {
+                if (auto badge = JUtility::getTitleSprite(static_cast<int>(e.dwEquipValue), 0)) {
+                    badge->setName("titleBadge");
+                    badge->setPosition(head->size().width / 2, head->size().height + 18);
+                    head->addChild(badge);
+                }
+            } else if (e.dwEquipKind == 9 && e.dwEquipValue >= 1 && e.dwEquipValue <= 5) {
+                auto frame = engine::Sprite::create("res/headPic/frame" +
+                                                    std::to_string(e.dwEquipValue) + ".png");
+                frame->setName("headFrame");
+                frame->setPosition(head->size().width / 2, head->size().height / 2);
+                head->addChild(frame, 5);
+            }
+        }
+    }
     if (m_strAvatar[nView].empty())
         m_strAvatar[nView] = !pInfo->strAvatarKey.empty()
                                  ? pInfo->strAvatarKey
@@ -211,8 +238,25 @@ void GameTableLayer::fillSeat(const int nView, const tagRoomUserInfo* const pInf
 
 void GameTableLayer::updateUserStatus(const tagRoomUserInfo& info, const bool /*bFlag*/) {
     if (info.cbUserStatus < 2) {
-        for (const int v : {0, 2})
-            if (m_nUserID[v] == info.nUserID) fillSeat(v, nullptr);
+        for (const int v : {0, 2}) {
+            if (m_nUserID[v] != info.nUserID) continue;
+            fillSeat(v, nullptr);
+            // A VIP drives off.
+            if (info.dwVipLevel == 1) {
+                auto* car = dynamic_cast<engine::Sprite*>(node("sprVipCar" + std::to_string(v)));
+                if (car == nullptr) continue;
+                std::vector<std::string> frames;
+                for (int i = 1; i <= 16; ++i)
+                    frames.push_back("res/carAni/outAni/" + std::to_string(i) + ".png");
+                car->stopActionByTag(kCarActionTag);
+                car->setVisible(true);
+                car->runAction(
+                    engine::act::sequence(
+                        {engine::act::animate(frames, 0.15f), engine::act::hide(),
+                         engine::act::call([car] { car->setPicture("res/carAni/inAni/25.png"); })}),
+                    kCarActionTag);
+            }
+        }
         return;
     }
     if (static_cast<int>(info.wTableID) != m_nTableID) return;
@@ -258,11 +302,44 @@ void GameTableLayer::onSubUpdateUserInfo(const CMD_GR_UpdateUserInfo& info) {
 
 void GameTableLayer::onSubUpdateDropInfo(const CMD_GR_DropInfo& info) {
     for (int i = 0; i < info.cbCount; ++i) {
-        if (info.Items[i].dwItemID == DROP_ITEM_COLOUR_EGG)
-            m_nColourEggs = static_cast<int>(info.Items[i].dwCount);
-        if (info.Items[i].dwItemID == DROP_ITEM_VOUCHER)
-            m_nVouchers = static_cast<int>(info.Items[i].dwCount);
+        const int count = static_cast<int>(std::min<uint32_t>(info.Items[i].dwCount, 1000000));
+        if (info.Items[i].dwItemID == DROP_ITEM_COLOUR_EGG) m_nColourEggs = count;
+        if (info.Items[i].dwItemID == DROP_ITEM_VOUCHER) m_nVouchers = count;
     }
+    if (auto* result = dynamic_cast<GameResultScene*>(childByTag(kTagResultLayer)))
+        result->setSelfDropInfoCount(m_nColourEggs, m_nVouchers);
+}
+
+void GameTableLayer::onSubUserFirstSitTable(const uint32_t dwUserID) {
+    if (g_bIsOfflineMode || m_pScene == nullptr) return;
+    const tagRoomUserInfo* const user = m_pScene->findUser(dwUserID);
+    if (user == nullptr || user->dwVipLevel == 0) return;
+    for (int v = 0; v < 3; ++v) {
+        if (m_nUserID[v] != static_cast<int32_t>(dwUserID) || dwUserID == 0) continue;
+        auto* car = dynamic_cast<engine::Sprite*>(node("sprVipCar" + std::to_string(v)));
+        engine::Node* const vip = node("menuGameBuyVip" + std::to_string(v));
+        if (car == nullptr) return;
+        TableSound::effect("System/prop/CarCome");
+        if (vip != nullptr) vip->setVisible(false);
+        std::vector<std::string> frames;
+        for (int i = 1; i <= 25; ++i)
+            frames.push_back("res/carAni/inAni/" + std::to_string(i) + ".png");
+        car->stopActionByTag(kCarActionTag);
+        car->setVisible(true);
+        car->runAction(
+            engine::act::sequence({engine::act::animate(frames, 0.15f), engine::act::call([vip] {
+                                       if (vip != nullptr) vip->setVisible(true);
+                                   })}),
+            kCarActionTag);
+    }
+}
+
+void GameTableLayer::onMenuBuyVip() {
+    TableSound::effect("System/ButtonClick");
+    engine::Node* const host = parent() != nullptr ? parent() : this;
+    if (host->childByTag(GameBuyVipLayer::kTag) != nullptr) return;
+    host->addChild(GameBuyVipLayer::create(m_pScene), GameBuyVipLayer::kZOrder,
+                   GameBuyVipLayer::kTag);
 }
 
 // ---- clocks, tips, counts, labels ----
@@ -429,14 +506,9 @@ void GameTableLayer::stopDecisionTimers() {
 
 void GameTableLayer::showAlert(const std::string& text, const engine::Vec2 at,
                                const float seconds) {
-    // One line on a dark strip; a newer alert replaces the older one.
-    RemoveNamed(this, "tableAlert");
-    auto label = engine::Label::create(text, 26);
-    label->setName("tableAlert");
-    label->setPosition(at);
-    label->setColor({255, 240, 200});
-    addChild(label, 200);
-    label->runAction(
+    AlertLayer* const alert = AlertLayer::show(this, text, ALERT_SHORT_TIP, at);
+    if (alert == nullptr) return;
+    alert->runAction(
         engine::act::sequence({engine::act::delay(seconds), engine::act::removeSelf()}));
 }
 
@@ -470,6 +542,9 @@ void GameTableLayer::resetAllData(const bool bFull) {
     m_EndRecord = tagGameResult{};
     m_nColourEggs = m_nVouchers = 0;
     m_nMatchScore = 0;
+    m_bResultPending = false;
+    m_bMatchFinished = false;
+    m_StaminaOffer = ArenaAddStaminaData{};
     if (bFull)
         for (std::string& a : m_strAvatar) a.clear();
 }
@@ -478,7 +553,7 @@ void GameTableLayer::resetInterface() {
     for (const char* name : {"sprDealingBackCard", "menuLordBrightCard", "menuGameStopTrust",
                              "sprNoLargerCard", "CallLordPanel", "RobLordPanel", "BrightCardPanel",
                              "OperateCardPanel", "LordHandCardPanel", "GameRedoublePanel",
-                             "QuitGamePanel", "GameChatPanel", "numBackMulti", "ttfMatchScore"})
+                             "QuitGamePanel", "numBackMulti", "ttfMatchScore"})
         showPanel(name, false);
     for (int i = 0; i < 4; ++i)
         if (auto* icon =
@@ -499,7 +574,9 @@ void GameTableLayer::resetInterface() {
             if (engine::Node* e = node(name)) e->setVisible(false);
     }
     RemoveNamed(m_pRoot, "totalMultiAnimation");
-    RemoveNamed(m_pRoot, "cardEffect");
+    for (const char* effect :
+         {"effectLine", "effectPlane", "effectRocket", "effectBomb", "effectSpring"})
+        RemoveNamed(m_pRoot, effect);
     RemoveNamed(m_pRoot, "DealingSpriteCard");
     RemoveNamed(m_pRoot, "aSprLaiZiTipBg");
     RemoveNamed(m_pRoot, "wildReveal");
@@ -509,4 +586,50 @@ void GameTableLayer::resetInterface() {
     doSetGameTableTip(false, 0);
     removeChildByTag(-5000);
     removeChildByTag(kTagRedoubleCover);
+    if (GameRecordLayer* record = recordLayer()) record->closeForHand();
+}
+
+GameRecordLayer* GameTableLayer::recordLayer() const {
+    return dynamic_cast<GameRecordLayer*>(childByTag(GameRecordLayer::kTag));
+}
+
+GameMissionLayer* GameTableLayer::missionLayer() const {
+    return dynamic_cast<GameMissionLayer*>(childByTag(GameMissionLayer::kTag));
+}
+
+void GameTableLayer::onSubGameTaskInfo(const void* const pData, const uint16_t wDataSize) {
+    if (GameMissionLayer* m = missionLayer()) m->onSubGameTaskInfo(pData, wDataSize);
+}
+
+void GameTableLayer::onSubUpdateGameTask(const CMD_GR_UpdateGameTask& rec) {
+    if (GameMissionLayer* m = missionLayer()) m->onSubUpdateGameTask(rec);
+}
+
+void GameTableLayer::onSubGetTaskPrizeSuccess(const room::tagTaskPrize& prize) {
+    if (GameMissionLayer* m = missionLayer()) m->onSubGetTaskPrizeSuccess(prize);
+}
+
+void GameTableLayer::onSubGetTaskPrizeFailed(const std::string& text) {
+    showAlert(text, {640, 550}, 3);
+}
+
+void GameTableLayer::refreshRecord() {
+    GameRecordLayer* const record = recordLayer();
+    if (record == nullptr) return;
+    uint8_t own[LAND_RANK_COUNT] = {};
+    m_Logic.SwitchCardToIndex(m_cbOwnHand, getOwnHandCount(), own, false);
+    record->doCountSurplusCard(m_cbPlayedCounts, own);
+}
+
+void GameTableLayer::useRecordTool() {
+    if (m_pScene != nullptr) m_pScene->sendUseGameReocrdMsg();
+}
+
+void GameTableLayer::buyRecordTool() {
+    if (m_pScene != nullptr && !g_bIsOfflineMode)
+        m_pScene->doBuyPropByMoneyEvent("GameBuy", "GameBuy-RecordTool24", 1, true);
+}
+
+void GameTableLayer::onSubUpdateRecordCount(const uint32_t dwCount) {
+    if (GameRecordLayer* record = recordLayer()) record->doUpdateRecordToolCount(dwCount);
 }

@@ -12,6 +12,7 @@
 
 #include "Engine/Layer.h"
 #include "Game/Cards/IHandCardOwner.h"
+#include "Game/Panels/ArenaDialogs.h"
 #include "Game/Table/GameResult.h"
 #include "Logic/CClientLogic.h"
 #include "Network/RoomRecords.h"
@@ -20,6 +21,8 @@
 #include "Server/CMD_GameMatch.h"
 
 class BackCardLayer;
+class GameRecordLayer;
+class GameMissionLayer;
 class HandCardLayer;
 class OutCardLayer;
 class ITableSceneLink;
@@ -45,6 +48,7 @@ enum enGamePhase : uint8_t {
 class GameTableLayer : public engine::Layer, public IHandCardOwner {
 public:
     static constexpr const char* kLayout = "layout/GameTable.json";
+    static constexpr const char* kSpringLayout = "layout/GameSpring.json";
     static constexpr int kTagResultLayer = 3002;
     static constexpr int kTagUserInfo = 3006;
     static constexpr int kTagSeatTip = 1107;  // + view index
@@ -52,6 +56,7 @@ public:
     static constexpr int kTagGuide = -110;
     static constexpr int kTagRedoubleCover = -5001;
     static constexpr int kDealCards = 51;
+    static constexpr int kCarActionTag = 702;
 
     static std::shared_ptr<GameTableLayer> create(ITableSceneLink* pScene);
     GameTableLayer();
@@ -113,16 +118,51 @@ public:
     void onMenuGameUseRedouble(int nTag);
     void onMenuLordBrightCard();
     void onMenuGameGetGold();
+    void onMenuBuyVip();
+    // A user sat down for the first time: a VIP's car drives in.
+    void onSubUserFirstSitTable(uint32_t dwUserID);
+    // The card counter: use one, buy one, its owned count from the room.
+    void useRecordTool();
+    void buyRecordTool();
+    void onSubUpdateRecordCount(uint32_t dwCount);
+    GameRecordLayer* recordLayer() const;
+    GameMissionLayer* missionLayer() const;
+    void onSubGameTaskInfo(const void* pData, uint16_t wDataSize);
+    void onSubUpdateGameTask(const CMD_GR_UpdateGameTask& rec);
+    void onSubGetTaskPrizeSuccess(const room::tagTaskPrize& prize);
+    void onSubGetTaskPrizeFailed(const std::string& text);
+    void showTableAlert(const std::string& text, engine::Vec2 at) { showAlert(text, at, 3); }
     void doGameUserInfoEvent(bool bOpen, int nViewIndex);
     void onMenuGameUserInfo1(int nGiftID);
     void doGameResultEvent(int nChoice);
     void doShowGameGuideTips(bool bShow);
     void closeChatAndSettings();
+    // The chat panel on the scene, opened or closed.
+    void doGameChatEvent(bool bOpen);
 
     // IHandCardOwner
     uint8_t getTrusteeMode() const override { return m_cbTrusteeMode; }
     void doUserChooseCard() override;
     void doChooseCardEnd(const uint8_t cbCards[], uint8_t cbCount) override;
+
+    // ---- the arena
+    void onSubUserMatchInfo(const CMD_GR_UserMatchInfo& rec);
+    void onSubFinishMatch(const CMD_GR_FinishMatch& rec);
+    void onSubSignUpMatchSuccessed(const CMD_GR_SignUpMatchSuccessed& rec);
+    void onSubSignUpMatchFailed(const std::string& text);
+    void onSubShowAddStamina(const CMD_GR_ShowAddStamina& rec);
+    void onSubAddStaminaSuccessed(const CMD_GR_AddStaminaSuccessed& rec);
+    void onSubAddStaminaFailed(const std::string& text);
+    void setGameTableStamina();
+    void reduceGameTableStamina();
+    void doShowAddStaminaScene();
+    void doShowArenaOverScene();
+    void onArenaAddStaminaBtnClickCallback(int nChoice);
+    void onArenaRoundEndBtnClickCallback(int nChoice);
+    void onMenuShowArenaScoreRule();
+    bool isMatchFinished() const { return m_bMatchFinished; }
+    bool isResultPending() const { return m_bResultPending; }
+    const ArenaAddStaminaData& staminaOffer() const { return m_StaminaOffer; }
 
     // ---- state and reset
     void resetAllData(bool bFull);
@@ -130,7 +170,8 @@ public:
     void doSetRoomFeature();
     void doSetGameTableTip(bool bShow, int nTipID, int nChair = 0xFFFF, bool bAutoHide = false);
     void doSetGameUserTips(bool bShow, int nTipID, int nChair, bool bAutoHide);
-    void startRollTipsText() {}
+    // Runs the hall's rolling notices and broadcasts across the top, one after another.
+    void startRollTipsText();
 
     uint8_t getGamePhase() const { return m_cbPhase; }
     uint16_t getCurrentUser() const { return m_wCurrentUser; }
@@ -187,7 +228,10 @@ private:
     void showHandAfterAction();
     void drawOwnHand(bool bLowered);
     void drawLordViewer();
+    void refreshRecord();
     void playCardEffect(uint8_t cbType, int nChair);
+    void playSpringEffect();
+    void tenseMusic();
     void playVoice(int nChair, const std::string& name);
     uint8_t genderOfChair(int nChair) const;
     void showAlert(const std::string& text, engine::Vec2 at, float seconds);
@@ -242,6 +286,12 @@ private:
     CClientLogic m_Logic;
     uint32_t m_dwMultiple = 1;
     uint32_t m_dwPendingMultiple = 1;
+
+    // arena
+    bool m_bResultPending = false;
+    bool m_bMatchFinished = false;
+    ArenaAddStaminaData m_StaminaOffer{};
+    void tickArenaTime();
 
     // input
     engine::Node* m_pPressed = nullptr;

@@ -3,16 +3,21 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "Engine/Actions.h"
 #include "Engine/DigitLabel.h"
 #include "Engine/Label.h"
+#include "Engine/LayoutLoader.h"
 #include "Engine/MenuItem.h"
 #include "Engine/Sprite.h"
 #include "Game/Cards/BackCardLayer.h"
 #include "Game/Cards/BigCardSprite.h"
 #include "Game/Cards/HandCardLayer.h"
 #include "Game/Cards/OutCardLayer.h"
+#include "Game/Panels/GameRecordLayer.h"
 #include "Game/Sound/TableSound.h"
 #include "Game/Table/GameResultScene.h"
 #include "Game/Table/GameTableLayer.h"
@@ -102,6 +107,7 @@ void GameTableLayer::finishDealing() {
     }
     m_Logic.SortCardList(m_cbOwnHand, LAND_NORMAL_COUNT, SORT_BY_VALUE);
     drawOwnHand(true);
+    refreshRecord();
 }
 
 void GameTableLayer::drawOwnHand(const bool bLowered) {
@@ -222,6 +228,7 @@ void GameTableLayer::onSubBrightCardStart(const CMD_S_BrightCardStart& rec) {
         m_Logic.SortCardList(m_cbOwnHand, getOwnHandCount(), SORT_BY_VALUE_WILD_FIRST);
         drawOwnHand(true);
         doSetUserSurplusCard(m_nOwnChair);
+        refreshRecord();
     } else {
         m_cbHandCounts[m_nLordChair] =
             static_cast<uint8_t>(std::min<int>(LAND_MAX_COUNT, m_cbHandCounts[m_nLordChair] + 3));
@@ -360,30 +367,141 @@ void GameTableLayer::playVoice(const int nChair, const std::string& name) {
     TableSound::voice(name, genderOfChair(nChair));
 }
 
+namespace {
+
+std::vector<std::string> Frames(const char* folder, const int from, const int to) {
+    std::vector<std::string> out;
+    for (int i = from; i <= to; ++i)
+        out.push_back(std::string("Game/") + folder + "/" + std::to_string(i) + ".png");
+    return out;
+}
+
+}  // namespace
+
 void GameTableLayer::playCardEffect(const uint8_t cbType, const int nChair) {
-    const char* effect = nullptr;
-    if (cbType == TYPE_SINGLE_LINE)
-        effect = "Shunzi";
-    else if (cbType == TYPE_DOUBLE_LINE)
-        effect = "Liandui";
-    else if (cbType >= TYPE_THREE_LINE && cbType <= TYPE_THREE_LINE_TAKE_TWO)
-        effect = "Plane";
-    else if (cbType >= TYPE_SOFT_BOMB && cbType <= TYPE_WILD_BOMB)
-        effect = "Bomb";
-    else if (cbType == TYPE_ROCKET)
-        effect = "Rocket";
-    if (effect == nullptr) return;
-    TableSound::effect(std::string("GameCard/effect") + effect);
-    RemoveNamed(m_pRoot, "cardEffect");
-    auto picture = engine::Sprite::create(std::string("Game/sprEffect") + effect + ".png");
-    picture->setName("cardEffect");
-    const int v = viewOf(nChair);
-    picture->setPosition(v == 0 ? 400 : v == 2 ? 880 : 640, v == 1 ? 420 : 560);
-    picture->setScale(0.3f);
-    picture->runAction(
-        engine::act::sequence({engine::act::scaleTo(0.25f, 1), engine::act::delay(0.8f),
-                               engine::act::fadeOut(0.3f), engine::act::removeSelf()}));
-    m_pRoot->addChild(picture, 65);
+    const auto start = [this](const char* name) {
+        // A new run of an effect replaces the one still running.
+        RemoveNamed(m_pRoot, name);
+        auto holder = engine::Node::create();
+        holder->setName(name);
+        m_pRoot->addChild(holder, 65);
+        return holder;
+    };
+    if (cbType == TYPE_SINGLE_LINE || cbType == TYPE_DOUBLE_LINE) {
+        const bool line = cbType == TYPE_SINGLE_LINE;
+        TableSound::effect(line ? "GameCard/effectShunzi" : "GameCard/effectLiandui");
+        auto holder = start("effectLine");
+        auto ribbon =
+            engine::Sprite::create(line ? "Game/Ani-Line/1.png" : "Game/Ani-Double/1.png");
+        ribbon->setPosition(640, 550);
+        ribbon->runAction(engine::act::sequence(
+            {engine::act::animate(line ? Frames("Ani-Line", 2, 10) : Frames("Ani-Double", 2, 9),
+                                  0.15f),
+             engine::act::fadeOut(0.5f),
+             engine::act::call([holder] { holder->removeFromParent(); })}));
+        holder->addChild(ribbon);
+    } else if (cbType >= TYPE_THREE_LINE && cbType <= TYPE_THREE_LINE_TAKE_TWO) {
+        TableSound::effect("GameCard/effectPlane");
+        auto holder = start("effectPlane");
+        const float xs[3] = {0, 207, -247};
+        for (int i = 0; i < 3; ++i) {
+            auto piece = engine::Sprite::create(i == 0   ? "Game/Ani-Plane/1.png"
+                                                : i == 1 ? "Game/Ani-Plane/2.png"
+                                                         : "Game/Ani-Plane/4.png");
+            piece->setPosition(xs[i], 530);
+            if (i == 1) piece->runAction(engine::act::animate(Frames("Ani-Plane", 2, 3), 0.1f, 0));
+            if (i == 2) piece->runAction(engine::act::animate(Frames("Ani-Plane", 4, 6), 0.1f, 0));
+            piece->runAction(engine::act::moveBy(2, {1280, 0}));
+            holder->addChild(piece);
+        }
+        holder->runAction(
+            engine::act::sequence({engine::act::delay(2), engine::act::removeSelf()}));
+    } else if (cbType == TYPE_ROCKET) {
+        TableSound::effect("GameCard/effectRocket");
+        auto holder = start("effectRocket");
+        auto rocket = engine::Sprite::create("Game/Ani-Rocket/1.png");
+        rocket->setPosition(640, 400);
+        auto flame = engine::Sprite::create("Game/Ani-Rocket/3.png");
+        flame->setPosition(45, -60);
+        flame->runAction(engine::act::animate(Frames("Ani-Rocket", 3, 6), 0.15f, 0));
+        rocket->addChild(flame);
+        rocket->runAction(engine::act::moveTo(2, {640, 1000}));
+        holder->addChild(rocket);
+        holder->runAction(
+            engine::act::sequence({engine::act::delay(2), engine::act::removeSelf()}));
+        tenseMusic();
+    } else if (cbType >= TYPE_SOFT_BOMB && cbType <= TYPE_WILD_BOMB) {
+        TableSound::effect("GameCard/effectBomb");
+        auto holder = start("effectBomb");
+        // From beside the bomber's pile to the seat whose cards were beaten, or the middle.
+        const auto seatPoint = [this](const int chair) -> engine::Vec2 {
+            const int v = viewOf(chair);
+            if (v == 0) return {175 + 50, 560 - 30};
+            if (v == 2) return {1105 - 50, 560 - 30};
+            return {640, 330};
+        };
+        const engine::Vec2 from = seatPoint(nChair);
+        const bool middle = m_nLastOutUser == 0xFFFF || m_nLastOutUser == nChair;
+        const engine::Vec2 to = middle ? engine::Vec2{640, 400} : seatPoint(m_nLastOutUser);
+        auto bomb = engine::Sprite::create("Game/Ani-Bomb/1.png");
+        bomb->setPosition(from);
+        constexpr int kFuse = 1;
+        bomb->runAction(engine::act::animate(Frames("Ani-Bomb", 1, 2), 0.15f, 0), kFuse);
+        std::vector<std::string> boom = Frames("Ani-Bomb", 3, 14);
+        for (const int f : {15, 16, 17, 16, 15})
+            boom.push_back("Game/Ani-Bomb/" + std::to_string(f) + ".png");
+        engine::Node* const raw = bomb.get();
+        bomb->runAction(
+            engine::act::sequence({engine::act::moveTo(0.5f, to),
+                                   engine::act::call([raw] { raw->stopActionByTag(kFuse); }),
+                                   engine::act::animate(boom, 0.1f),
+                                   engine::act::call([holder] { holder->removeFromParent(); })}));
+        holder->addChild(bomb);
+        tenseMusic();
+    }
+}
+
+void GameTableLayer::tenseMusic() {
+    SoundMgr::getInstance()->doPlayBackgroundMusic(AudioSwitchGameEmotionTense);
+    scheduleOnce("musicBack", 14, [](float) {
+        SoundMgr::getInstance()->doPlayBackgroundMusic(AudioSwitchGameEmotionNormal);
+    });
+}
+
+void GameTableLayer::playSpringEffect() {
+    TableSound::effect("GameCard/effectSpring");
+    RemoveNamed(m_pRoot, "effectSpring");
+    std::string error;
+    engine::NodePtr effect = engine::LayoutLoader::loadOrEmpty(kSpringLayout, {}, &error);
+    if (!error.empty()) return;
+    effect->setName("effectSpring");
+    engine::Node* const spring = effect->findDeep("bgSpring");
+    if (spring != nullptr) {
+        // It grows in; the flowers turn and breathe, the stars twinkle, each a little apart.
+        spring->setScale(0.1f);
+        spring->runAction(engine::act::easeExpOut(engine::act::scaleTo(0.4f, 1)));
+        for (int i = 1; i <= 10; ++i)
+            if (engine::Node* flower = spring->childByName("flower_" + std::to_string(i))) {
+                const float base = flower->scaleX();
+                flower->runAction(engine::act::forever(engine::act::rotateBy(1.5f, 360)));
+                flower->runAction(engine::act::forever(engine::act::sequence(
+                    {engine::act::scaleTo(0.3f + 0.03f * static_cast<float>(i), base * 1.25f),
+                     engine::act::scaleTo(0.3f, base)})));
+            }
+        for (int i = 1;; ++i) {
+            engine::Node* const star = spring->childByName("star_" + std::to_string(i));
+            if (star == nullptr) break;
+            star->setOpacity(static_cast<uint8_t>(i % 2 == 0 ? 255 : 0));
+            const float beat = 0.2f + 0.04f * static_cast<float>(i);
+            star->runAction(engine::act::forever(
+                i % 2 == 0
+                    ? engine::act::sequence({engine::act::fadeOut(beat), engine::act::fadeIn(beat)})
+                    : engine::act::sequence(
+                          {engine::act::fadeIn(beat), engine::act::fadeOut(beat)})));
+        }
+    }
+    effect->runAction(engine::act::sequence({engine::act::delay(3), engine::act::removeSelf()}));
+    m_pRoot->addChild(effect, 66);
 }
 
 void GameTableLayer::onSubOutCard(const CMD_S_OutCard& rec) {
@@ -495,6 +613,7 @@ void GameTableLayer::onSubOutCard(const CMD_S_OutCard& rec) {
     m_Logic.SwitchCardToIndex(m_cbTurnCards, m_cbTurnCount, index, false);
     for (int i = 0; i < LAND_RANK_COUNT; ++i)
         m_cbPlayedCounts[i] = static_cast<uint8_t>(std::min(54, m_cbPlayedCounts[i] + index[i]));
+    refreshRecord();
 }
 
 void GameTableLayer::onSubPassCard(const CMD_S_PassCard& rec) {
@@ -583,30 +702,43 @@ void GameTableLayer::onSubUseTimesCard(const CMD_S_TimesCard& rec) {
 }
 
 void GameTableLayer::onSubAddMatchScore(const CMD_S_AddMatchScore& rec) {
-    auto* label = dynamic_cast<engine::Label*>(node("ttfMatchScore"));
+    engine::Node* const board = childByName("aArenaScoreBg");
+    auto* label = board != nullptr
+                      ? dynamic_cast<engine::Label*>(board->childByName("aTxtArenaScore"))
+                      : nullptr;
+    const int gain = std::clamp(rec.lAddScore, -1000000, 1000000);
     const int from = m_nMatchScore;
-    const int add = std::clamp(rec.lAddScore, -1000000, 1000000);
-    m_nMatchScore += add;
+    m_nMatchScore += gain;
     if (label == nullptr) return;
-    label->setVisible(true);
-    label->setText(std::to_string(from));
-    if (add <= 0) {
+    label->unschedule("countUp");
+    label->stopAllActions();
+    label->setScale(1);
+    if (gain <= 0) {
         label->setText(std::to_string(m_nMatchScore));
         return;
     }
-    label->setTag(from);
+    label->setText(std::to_string(from));
+    const int target = m_nMatchScore;
     label->schedule(
         "countUp", 0.1f,
-        [label](float) {
-            label->setTag(label->tag() + 1);
-            label->setText(std::to_string(label->tag()));
+        [label, target](float) {
+            const int now = std::atoi(label->text().c_str()) + 1;
+            label->setText(std::to_string(now));
+            if (now < target) return;
+            label->unschedule("countUp");
+            label->runAction(engine::act::sequence(
+                {engine::act::scaleTo(0.3f, 2), engine::act::scaleTo(0.2f, 1)}));
         },
-        add);
+        gain);
 }
 
 void GameTableLayer::onSubOutCardInfo(const CMD_S_OutCardsInfo& rec) {
     for (int i = 0; i < LAND_RANK_COUNT; ++i)
         m_cbPlayedCounts[i] = std::min<uint8_t>(rec.cbOutCardCount[i], 8);
+    // The counter's counts view opens with each update once it is unlocked.
+    if (GameRecordLayer* record = recordLayer(); record != nullptr && record->isUnlocked())
+        record->doShowGameRecordDetail(true, GameRecordLayer::MODE_COUNTS);
+    refreshRecord();
 }
 
 // ---- the end ----
@@ -623,6 +755,7 @@ void GameTableLayer::onSubGameEnd(const CMD_S_GameEnd& rec) {
          {"CallLordPanel", "RobLordPanel", "BrightCardPanel", "OperateCardPanel"})
         showPanel(panel, false);
     hideClocks();
+    if (GameRecordLayer* record = recordLayer()) record->closeForHand();
     m_EndRecord = tagGameResult{};
     for (int c = 0; c < LAND_PLAYER_COUNT; ++c) {
         const int v = viewOf(c);
@@ -643,11 +776,13 @@ void GameTableLayer::onSubGameEnd(const CMD_S_GameEnd& rec) {
         m_EndRecord.lReserved[c] = rec.lReserved[c];
     }
     std::copy(std::begin(rec.cbCardData), std::end(rec.cbCardData), m_EndRecord.cbCardData);
+    // The result of the player's own chair, not chair 0, says whether the result screen waits.
+    m_bResultPending = m_nOwnChair < LAND_PLAYER_COUNT && rec.cbResultFlag[m_nOwnChair] == 0;
     removeChildByTag(kTagUserInfo);
     if (parent() != nullptr) parent()->removeChildByTag(2001);
     bool bSpring = false;
     for (const uint8_t flag : rec.cbResultFlag) bSpring |= (flag & GAME_RESULT_SPRING) != 0;
-    if (bSpring) TableSound::effect("GameCard/effectSpring");
+    if (bSpring) playSpringEffect();
     scheduleOnce("endCards", 1, [this](float) { showRemainingCards(); });
     scheduleOnce("endPanel", 2, [this](float) { showEndPanel(); });
 }

@@ -348,7 +348,7 @@ void GameTableLayer::onMenuGameTopIcon(const int nTag) {
     TableSound::effect("System/ButtonClick");
     switch (nTag) {
         case 0:
-            showPanel("GameChatPanel", !isPanelVisible("GameChatPanel"));
+            doGameChatEvent(true);
             break;
         case 1: {
             if ((m_cbPhase != PHASE_PLAYING && m_cbPhase != PHASE_PLAYED) ||

@@ -4,20 +4,28 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <memory>
 
 #include "Engine/Actions.h"
+#include "Engine/ClipNode.h"
 #include "Engine/ColorLayer.h"
 #include "Engine/Label.h"
 #include "Engine/MenuItem.h"
 #include "Engine/Sprite.h"
 #include "Game/Cards/BigCardSprite.h"
 #include "Game/Cards/HandCardLayer.h"
+#include "Game/Panels/GameChatLayer.h"
+#include "Game/Panels/GameRecordLayer.h"
 #include "Game/Sound/TableSound.h"
 #include "Game/Table/GameTableLayer.h"
 #include "Game/Table/ITableSceneLink.h"
 #include "Game/Table/TableInfo.h"
 #include "Global/AppGlobals.h"
+#include "Global/QuestionScene.h"
+#include "Hall/HallDataManager.h"
 #include "Hall/HallGlobals.h"
 
 // ---- times card ----
@@ -216,12 +224,79 @@ void GameTableLayer::onSubSendUserGift(const uint32_t dwSender, const uint32_t d
     auto gift = engine::Sprite::create(picture);
     gift->setName("giftFlying");
     gift->setPosition(a->toWorldSpace({a->size().width / 2, a->size().height / 2}));
-    std::vector<engine::ActionPtr> fly = {
-        engine::act::moveTo(0.6f, b->toWorldSpace({b->size().width / 2, b->size().height / 2}))};
+    const engine::Vec2 target = b->toWorldSpace({b->size().width / 2, b->size().height / 2});
+    std::vector<engine::ActionPtr> fly = {engine::act::moveTo(0.6f, target)};
     if (dwGiftID == 138 || dwGiftID == 143 || dwGiftID == 144)
         fly.push_back(engine::act::rotateBy(0.6f, 1440));
+    if (dwGiftID == 138)
+        gift->runAction(
+            engine::act::animate({"Game/sprGameAniEgg1.png", "Game/sprGameAniEgg2.png"}, 0.1f, 0));
+    // On arrival: the gift's own picture at the receiver's head, then the charm change.
+    std::vector<std::string> arrival;
+    switch (dwGiftID) {
+        case 139:
+            arrival = {"Game/Ani_Loveness/heart2.png"};
+            break;
+        case 140:
+            arrival = {"Game/Ani_Loveness/kiss2.png", "Game/Ani_Loveness/kiss4.png",
+                       "Game/Ani_Loveness/kiss3.png"};
+            break;
+        case 143:
+            arrival = {"Game/Ani_Loveness/stone2.png"};
+            break;
+        case 144:
+            arrival = {"Game/Ani_Loveness/slipper2.png"};
+            break;
+        case 138:
+            arrival = {"Game/sprGameAniEgg3.png"};
+            break;
+        default:
+            arrival = {"Game/sprGameAniFlower3.png"};
+            break;
+    }
+    const char* charm = dwGiftID == 138   ? "Game/Ani_Loveness/Loveliness2.png"
+                        : dwGiftID == 169 ? "Game/Ani_Loveness/Loveliness1.png"
+                                          : nullptr;
+    engine::Node* const layer = this;
     gift->runAction(engine::act::sequence(
-        {engine::act::spawn(fly), engine::act::delay(0.5f), engine::act::removeSelf()}));
+        {engine::act::spawn(fly),
+         engine::act::call([layer, target, arrival, charm, dwGiftID, lCharm] {
+             if (dwGiftID == 169) {
+                 auto under = engine::Sprite::create("Game/sprGameAniFlower2.png");
+                 under->setName("giftArrived");
+                 under->setPosition(target);
+                 under->runAction(
+                     engine::act::sequence({engine::act::delay(0.8f), engine::act::fadeOut(0.7f),
+                                            engine::act::removeSelf()}));
+                 layer->addChild(under, 80);
+             }
+             auto arrived = engine::Sprite::create(arrival.front());
+             arrived->setName("giftArrived");
+             arrived->setPosition(target);
+             if (arrival.size() > 1) arrived->runAction(engine::act::animate(arrival, 0.25f, 0));
+             arrived->runAction(
+                 engine::act::sequence({engine::act::delay(0.8f), engine::act::fadeOut(0.7f),
+                                        engine::act::removeSelf()}));
+             layer->addChild(arrived, 81);
+             if (charm == nullptr) return;
+             auto rise = engine::Sprite::create(charm);
+             rise->setName("giftCharm");
+             rise->setPosition(target);
+             if (lCharm != 0) {
+                 auto number =
+                     engine::Label::create(std::to_string(lCharm > 0 ? lCharm : -lCharm), 24);
+                 number->setColor({255, 120, 180});
+                 number->setPosition(rise->size().width + 16, rise->size().height / 2);
+                 rise->addChild(number);
+             }
+             rise->runAction(
+                 engine::act::sequence({engine::act::delay(1.5f),
+                                        engine::act::spawn({engine::act::moveBy(0.2f, {0, 40}),
+                                                            engine::act::fadeOut(0.2f)}),
+                                        engine::act::removeSelf()}));
+             layer->addChild(rise, 82);
+         }),
+         engine::act::removeSelf()}));
     addChild(gift, 80);
 }
 
@@ -248,6 +323,20 @@ void GameTableLayer::onSubUserUsePropResult(const CMD_GF_UsePropResult& rec) {
         if (r < 0 || r > 4) return;
         showAlert(kText[r], {640, 50}, 3);
     } else if (rec.dwPropID == PROP_CARD_COUNTER) {
+        if (GameRecordLayer* record = recordLayer()) {
+            if (r == 0) {
+                record->onUseGameRecordToolSuccess();
+                refreshRecord();
+                return;
+            }
+            if (r == 3) {
+                const tagRoomUserInfo* self = m_pScene != nullptr && m_nUserID[1] != 0
+                                                  ? m_pScene->findUser(m_nUserID[1])
+                                                  : nullptr;
+                record->onUseGameRecordToolFailed(self != nullptr ? self->lScore : 0);
+                return;
+            }
+        }
         static const char* const kText[] = {"", "记牌器 --- 失败失败了，请稍后再试",
                                             "记牌器 --- 失败失败了，请稍后再试 - 无效参数", "",
                                             "记牌器 --- 权限不足，记牌器使用需要VIP权限"};
@@ -276,7 +365,18 @@ void GameTableLayer::onSubGetReliefResult(const CMD_GR_ReliefResult& rec) {
             std::snprintf(text, sizeof text,
                           "亲，您还需要等待%d分钟%d秒才能领取救济金哦！马上购买金币，继续游戏？",
                           wait / 60, wait % 60);
-        showAlert(text, {640, 550}, 3);
+        const int vip = std::atoi(g_pszMemberOrder);
+        QuestionScene::show(
+            this, "温馨提示", text,
+            [this, vip](QuestionScene&, const int nAnswer) {
+                if (m_pScene == nullptr) return;
+                if (nAnswer == QuestionScene::ANSWER_OK)
+                    m_pScene->doBuyPropByMoneyEvent(
+                        "GameBuy", vip == 1 ? "GameBuy-VipGold" : "GameBuy-NorGold", 1, true);
+                else
+                    m_pScene->doGoBackToLobbyScene(2000);
+            },
+            QuestionScene::TYPE_OFFLINE_CHOICE);
     } else if ((g_nCurrentServerType & 8) != 0 && rec.lWaitSeconds <= 0) {
         std::snprintf(text, sizeof text, "您的训练券已不足%d张，系统回馈赠送救济%d训练券",
                       g_nMinEnterScore, rec.lReliefAmount);
@@ -373,7 +473,58 @@ void GameTableLayer::onSubUserChat(const CMD_GF_UserChat& chat) {
     }
 }
 
+void GameTableLayer::doGameChatEvent(const bool bOpen) {
+    engine::Node* const host = parent() != nullptr ? parent() : this;
+    host->removeChildByTag(GameChatLayer::kTag);
+    if (bOpen) host->addChild(GameChatLayer::create(m_pScene), 60, GameChatLayer::kTag);
+}
+
 void GameTableLayer::closeChatAndSettings() {
-    showPanel("GameChatPanel", false);
+    doGameChatEvent(false);
     showPanel("GameSettingPanel", false);
+}
+
+// ---- rolling notices ----
+
+void GameTableLayer::startRollTipsText() {
+    if (m_pRoot->childByName("RollTipsBand") != nullptr) return;  // running already
+    HallDataManager* const hall = HallDataManager::getInstance();
+    std::vector<std::string> texts = g_vecRollTipsText;
+    for (const NoticeInfo& notice : hall->getRollNotice()) texts.push_back(notice.strText);
+    for (const std::string& text : hall->getRollBroadcast()) texts.push_back(text);
+    for (const std::string& text : hall->getRollMyBroadcast()) texts.push_back(text);
+    if (texts.empty()) return;
+    auto band = engine::ClipNode::create({600, 36});
+    band->setName("RollTipsBand");
+    band->setAnchor({0.5f, 0.5f});
+    band->setPosition(640, 700);
+    auto shade = engine::ColorLayer::create({0, 0, 0}, 110, {600, 36});
+    band->addChild(shade);
+    m_pRoot->addChild(band, 30);
+    engine::Node* const raw = band.get();
+    auto index = std::make_shared<size_t>(0);
+    auto next = std::make_shared<std::function<void()>>();
+    const std::weak_ptr<std::function<void()>> self = next;
+    *next = [raw, texts, index, self] {
+        if (*index >= texts.size()) {
+            raw->runAction(engine::act::removeSelf());
+            return;
+        }
+        auto line = engine::Label::create(texts[(*index)++], 22);
+        line->setName("rollText");
+        line->setAnchor({0, 0.5f});
+        line->setColor({255, 236, 160});
+        line->setPosition(600, 18);
+        const float distance = 600 + line->size().width;
+        const std::weak_ptr<std::function<void()>> again = self;
+        line->runAction(engine::act::sequence(
+            {engine::act::moveBy(distance / 90.0f, {-distance, 0}), engine::act::call([again] {
+                 if (auto fn = again.lock()) (*fn)();
+             }),
+             engine::act::removeSelf()}));
+        raw->addChild(line);
+    };
+    // The band keeps the chain alive while it shows.
+    band->setExitHandler([next](engine::Node&) { *next = nullptr; });
+    (*next)();
 }

@@ -7,6 +7,7 @@
 #include "Game/Cards/BackCardLayer.h"
 #include "Game/Cards/HandCardLayer.h"
 #include "Game/Cards/OutCardLayer.h"
+#include "Game/Panels/GameRecordLayer.h"
 #include "Game/Table/GameTableLayer.h"
 #include "Game/Table/ITableSceneLink.h"
 #include "Game/Table/TablePictures.h"
@@ -202,12 +203,14 @@ bool GameTableLayer::onSubGameStatus(const uint8_t cbStatus, const void* const p
                 searchAgainstTurn();
             }
             showClock(cv, play.cbTimeOut);
-            if (isPanelVisible("CardCounterPanel") && m_pScene != nullptr)
+            if (recordLayer() != nullptr && recordLayer()->isRecordLayerOpened() &&
+                m_pScene != nullptr)
                 m_pScene->sendUseGameReocrdMsg();
             break;
         }
         default:
             break;
     }
+    refreshRecord();
     return true;
 }

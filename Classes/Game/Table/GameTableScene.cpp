@@ -7,14 +7,17 @@
 #include "Base/Log.h"
 #include "Engine/Actions.h"
 #include "Engine/Director.h"
+#include "Engine/FrameCache.h"
 #include "Engine/Label.h"
 #include "Engine/Scene.h"
 #include "Engine/TextureCache.h"
 #include "Game/Table/GameTableLayer.h"
 #include "Game/Table/TablePictures.h"
+#include "Global/AlertLayer.h"
 #include "Global/AppGlobals.h"
 #include "Global/SceneTags.h"
 #include "Global/SoundMgr.h"
+#include "Global/TransitionLayer.h"
 #include "Hall/HallGlobals.h"
 #include "Hall/Lobby/LobbyScene.h"
 #include "Hall/SingleScene.h"
@@ -50,6 +53,11 @@ constexpr CommandRange kCommands[] = {
     {102, 554, 554}, {102, 601, 601}, {6, 1, 7},      {100, 100, 102}, {100, 104, 116}};
 
 constexpr const char* kPictures[] = {"Game/sprGameCard.png", "Public/sprBackground3.png"};
+
+// Leaving the table fades through black.
+engine::Transition LeaveTransition() {
+    return engine::Transition::fade(0.4f);
+}
 
 }  // namespace
 
@@ -95,8 +103,11 @@ void GameTableScene::onEnter() {
     engine::Layer::onEnter();
     if (m_bStarted) return;
     m_bStarted = true;
-    engine::TextureCache::shared().removeUnused();
+    // Pictures, frames and fonts the screen before used and this one does not.
+    engine::PurgeUnusedPictures();
     SoundMgr::getInstance()->doShiftSceneModeSwitch(AudioSwitchSceneModeTable);
+    if (childByTag(kTagLoadingCover) == nullptr)
+        addChild(TransitionLayer::create(), 500, kTagLoadingCover);
     // The table is built once both pictures are there.
     auto pending = std::make_shared<int>(2);
     const std::weak_ptr<const void> owner = std::static_pointer_cast<const void>(shared());
@@ -124,8 +135,10 @@ void GameTableScene::startTable() {
     }
     m_pTableLayer = layer.get();
     addChild(layer, 0);
+    if (auto* cover = dynamic_cast<TransitionLayer*>(childByTag(kTagLoadingCover))) cover->hide();
     scheduleUpdate();
     doLoginIn(g_bIsOfflineMode);
+    if (!g_bIsOfflineMode) schedule("notes", 30, [this](float) { sendNotes(); });
 }
 
 // ---- the transport ----
@@ -206,18 +219,18 @@ void GameTableScene::doEnterRoomFailed(const std::string& text) {
 }
 
 void GameTableScene::showCentreText(const std::string& text, const float seconds) {
-    RemoveNamed(this, "sceneAlert");
-    auto label = engine::Label::create(text, 28);
-    label->setName("sceneAlert");
-    label->setPosition(640, 400);
-    label->setColor({255, 236, 180});
-    label->runAction(
+    // Over the table once it stands, so that a message of the entry (the relief) stays.
+    engine::Node* const host =
+        m_pTableLayer != nullptr ? static_cast<engine::Node*>(m_pTableLayer) : this;
+    AlertLayer* const alert = AlertLayer::show(host, text, ALERT_MESSAGE_BOX);
+    if (alert == nullptr) return;
+    alert->runAction(
         engine::act::sequence({engine::act::delay(seconds), engine::act::removeSelf()}));
-    addChild(label, 300);
 }
 
 void GameTableScene::doGoBackToLobbyScene(const int nCode) {
-    RemoveNamed(this, "sceneAlert");
+    removeChildByTag(kTagAlertLayer);
+    if (m_pTableLayer != nullptr) m_pTableLayer->removeChildByTag(kTagAlertLayer);
     closeSocket();
     unscheduleAll();
     if (Leave()) {
@@ -226,31 +239,28 @@ void GameTableScene::doGoBackToLobbyScene(const int nCode) {
     }
     engine::Director& director = engine::Director::instance();
     if (g_bIsOfflineMode || m_pLobby == nullptr) {
-        director.replaceScene(SingleScene::scene());
+        director.replaceScene(SingleScene::scene(), LeaveTransition());
         return;
     }
     // The hall opens the screen the table asked for (2010 the shop, ...).
     if (auto* const lobby = dynamic_cast<LobbyScene*>(m_pLobby)) lobby->showWindowType(nCode);
-    director.popScene();
+    director.popScene(LeaveTransition());
 }
 
 void GameTableScene::onSDKQuitAccountEvent(int) {
     closeSocket();
-    engine::Director::instance().replaceScene(SingleScene::scene());
+    engine::Director::instance().replaceScene(SingleScene::scene(), LeaveTransition());
 }
 
-void GameTableScene::onEventPaymentResult(const int nKindA, int, const int nStatus, const char*) {
-    if (nStatus == 0) {
-        showCentreText("支付成功！", 3);
-    } else if (nKindA >= 1 && nKindA <= 3 && m_bBuying) {
-        doGoBackToLobbyScene(2000);
-    }
-    m_bBuying = false;
-}
-
-void GameTableScene::doBuyPropByMoneyEvent(const char* const pszCategory, const char* const pszItem,
-                                           int, const bool bTablePayment) {
-    m_bBuying = bTablePayment;
-    base::Log::Info("table: purchase of %s/%s asked", pszCategory != nullptr ? pszCategory : "",
-                    pszItem != nullptr ? pszItem : "");
+void GameTableScene::onAvatarRequestCompleted(const bool bSuccess, const int nUserId,
+                                              unsigned char* const pBytes, const long nLength) {
+    if (!bSuccess || pBytes == nullptr || nLength <= 0 || nLength > (8 << 20)) return;
+    tagRoomUserInfo* const user = findUser(static_cast<uint32_t>(nUserId));
+    if (user == nullptr) return;
+    const std::string key = "avatar/user" + std::to_string(nUserId);
+    if (engine::TextureCache::shared().addFromBytes(
+            key, std::vector<uint8_t>(pBytes, pBytes + nLength)) == nullptr)
+        return;
+    user->strAvatarKey = key;
+    if (m_pTableLayer != nullptr) m_pTableLayer->updateUserAvatar(user->nUserID, key);
 }

@@ -19,6 +19,7 @@
 
 class GameSocket;
 class GameTableLayer;
+struct PaymentReply;
 
 class GameTableScene : public engine::Layer,
                        public BaseScene,
@@ -86,14 +87,21 @@ public:
     const tagRoomUserInfo* findUser(uint32_t dwUserID) const override;
     tagRoomUserInfo* findUser(uint32_t dwUserID) override;
 
-    void sendAddStaminaMsg();
-    void sendFinishMatchMsg();
-    void sendGetTaskPrize(uint16_t wKind, uint32_t dwID);
+    void sendAddStaminaMsg() override;
+    void sendFinishMatchMsg() override;
+    void sendGetTaskPrize(uint16_t wKind, uint32_t dwID) override;
     void sendGetUserGold(uint32_t dwUserID);
     void sendGetUserVipStatus(uint32_t dwUserID);
 
     // BaseScene
     void onEventPaymentResult(int nKindA, int nKindB, int nStatus, const char* pszResult) override;
+    void onAvatarRequestCompleted(bool bSuccess, int nUserId, unsigned char* pBytes,
+                                  long nLength) override;
+    // CURLRequestDelegate
+    void onHttpRequestCompleted(engine::HttpClient* pClient,
+                                const engine::HttpResponse& response) override;
+    // The payment tip's answer.
+    void onPaymentTipLayerEvent(engine::Node* pSender, const PaymentReply* pReply);
     void onSDKQuitAccountEvent(int nValue) override;
 
     // ---- state
@@ -119,6 +127,7 @@ private:
     bool onGameMessage(uint16_t wSub, const void* pData, uint16_t wSize);
     bool onFrameMessage(uint16_t wSub, const void* pData, uint16_t wSize);
     bool onPresentMessage(uint16_t wSub, const void* pData, uint16_t wSize);
+    bool onMatchMessage(uint16_t wSub, const void* pData, uint16_t wSize);
     bool onUserCome(const void* pData, uint16_t wSize);
     bool onUserStatus(const void* pData, uint16_t wSize);
     void onSystemText(const void* pData, uint16_t wSize, bool bFrame);
@@ -131,6 +140,9 @@ private:
     std::string fromServer(const char* pszText) const;
     bool send(uint16_t wMain, uint16_t wSub, const void* pData = nullptr, uint16_t wSize = 0);
     void showCentreText(const std::string& text, float seconds);
+    void showWaiting();
+    void askServerAddress();
+    void sendNotes();
 
     std::unique_ptr<GameSocket> m_pSocket;
     std::vector<std::unique_ptr<GameSocket>> m_RetiredSockets;  // freed at the next frame

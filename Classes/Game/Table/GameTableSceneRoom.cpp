@@ -7,6 +7,7 @@
 #include "Engine/Director.h"
 #include "Game/Table/GameTableLayer.h"
 #include "Game/Table/GameTableScene.h"
+#include "Global/JUtility.h"
 #include "Hall/HallGlobals.h"
 #include "Network/GameSocket.h"
 #include "Network/RoomPacket.h"
@@ -21,7 +22,8 @@ constexpr uint16_t kMaxEquips = 64;
 
 std::string GameTableScene::fromServer(const char* const pszText) const {
     // Online texts arrive in the server's character set and are converted at this edge.
-    return pszText != nullptr ? std::string(pszText) : std::string();
+    if (pszText == nullptr) return std::string();
+    return g_bIsOfflineMode ? std::string(pszText) : JUtility::g2u(pszText);
 }
 
 TableInfo* GameTableScene::table(const uint16_t wTableID) {
@@ -71,7 +73,7 @@ bool GameTableScene::onSocketEvent(const uint16_t wMain, const uint16_t wSub, co
         case MAIN_TABLE_STATUS:
             return true;
         case MAIN_MATCH:
-            return wSub >= 1 && wSub <= 7;
+            return onMatchMessage(wSub, pData, wSize);
         case MAIN_SYSTEM:
             if (wSub != SUB_GR_MESSAGE) return false;
             onSystemText(pData, wSize, false);
@@ -306,13 +308,39 @@ bool GameTableScene::onUserMessage(const uint16_t wSub, const void* const pData,
                 m_pTableLayer->updateUserStatus(*user, false);
             return true;
         }
-        case SUB_GR_UPDATE_GAME_TASK:
-        case SUB_GR_GET_TASK_PRIZE:
-        case SUB_GR_GET_TASK_PRIZE_FAIL:
-        case SUB_GR_GAME_TASK_INFO:
-        case SUB_GR_UPDATE_CARDS_TOOL:
-        case SUB_GR_USER_FIRST_SIT:
+        case SUB_GR_UPDATE_CARDS_TOOL: {
+            CMD_GR_UpdateCardsTool rec{};
+            if (!room::ReadFixed(pData, wSize, rec)) return false;
+            if (m_pTableLayer != nullptr) m_pTableLayer->onSubUpdateRecordCount(rec.dwCount);
             return true;
+        }
+        case SUB_GR_UPDATE_GAME_TASK: {
+            CMD_GR_UpdateGameTask rec{};
+            if (!room::ReadFixed(pData, wSize, rec)) return false;
+            if (m_pTableLayer != nullptr) m_pTableLayer->onSubUpdateGameTask(rec);
+            return true;
+        }
+        case SUB_GR_GET_TASK_PRIZE: {
+            room::tagTaskPrize prize{};
+            if (!room::ReadTaskPrize(pData, wSize, prize)) return false;
+            if (m_pTableLayer != nullptr) m_pTableLayer->onSubGetTaskPrizeSuccess(prize);
+            return true;
+        }
+        case SUB_GR_GET_TASK_PRIZE_FAIL: {
+            char text[LEN_MESSAGE_TEXT] = {};
+            if (!room::ReadText(pData, wSize, 0, text, sizeof text)) return false;
+            if (m_pTableLayer != nullptr) m_pTableLayer->onSubGetTaskPrizeFailed(fromServer(text));
+            return true;
+        }
+        case SUB_GR_GAME_TASK_INFO:
+            if (m_pTableLayer != nullptr) m_pTableLayer->onSubGameTaskInfo(pData, wSize);
+            return true;
+        case SUB_GR_USER_FIRST_SIT: {
+            CMD_GR_UserFirstSitTable rec{};
+            if (!room::ReadFixed(pData, wSize, rec)) return false;
+            if (m_pTableLayer != nullptr) m_pTableLayer->onSubUserFirstSitTable(rec.dwUserID);
+            return true;
+        }
         default:
             return false;
     }
@@ -442,6 +470,8 @@ bool GameTableScene::onFrameMessage(const uint16_t wSub, const void* const pData
         case SUB_GF_USER_CHAT: {
             CMD_GF_UserChat rec{};
             if (!room::ReadChat(pData, wSize, rec)) return false;
+            if (!g_bIsOfflineMode)
+                room::CopyText(rec.szChatMessage, fromServer(rec.szChatMessage).c_str());
             if (m_pTableLayer != nullptr) m_pTableLayer->onSubUserChat(rec);
             return true;
         }
@@ -484,6 +514,59 @@ bool GameTableScene::onPresentMessage(const uint16_t wSub, const void* const pDa
             CMD_GF_UsePropResult rec{};
             if (!room::ReadFixed(pData, wSize, rec)) return false;
             if (m_pTableLayer != nullptr) m_pTableLayer->onSubUserUsePropResult(rec);
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
+bool GameTableScene::onMatchMessage(const uint16_t wSub, const void* const pData,
+                                    const uint16_t wSize) {
+    if (m_pTableLayer == nullptr) return false;
+    GameTableLayer& layer = *m_pTableLayer;
+    switch (wSub) {
+        case SUB_GR_USER_MATCH_INFO: {
+            CMD_GR_UserMatchInfo rec{};
+            if (!room::ReadFixed(pData, wSize, rec)) return false;
+            rec.szMatchName[LEN_MATCH_NAME - 1] = '\0';
+            layer.onSubUserMatchInfo(rec);
+            return true;
+        }
+        case SUB_GR_FINISH_MATCH: {
+            CMD_GR_FinishMatch rec{};
+            if (!room::ReadFixed(pData, wSize, rec)) return false;
+            layer.onSubFinishMatch(rec);
+            return true;
+        }
+        case SUB_GR_SIGNUP_MATCH_SUCCESS: {
+            CMD_GR_SignUpMatchSuccessed rec{};
+            if (!room::ReadFixed(pData, wSize, rec)) return false;
+            layer.onSubSignUpMatchSuccessed(rec);
+            return true;
+        }
+        case SUB_GR_SIGNUP_MATCH_FAILED: {
+            char text[512] = {};
+            if (!room::ReadText(pData, wSize, 9, text, sizeof text)) return false;
+            layer.onSubSignUpMatchFailed(fromServer(text));
+            return true;
+        }
+        case SUB_GR_SHOW_ADD_STAMINA: {
+            CMD_GR_ShowAddStamina rec{};
+            if (!room::ReadFixed(pData, wSize, rec)) return false;
+            layer.onSubShowAddStamina(rec);
+            return true;
+        }
+        case SUB_GR_ADD_STAMINA_SUCCESS: {
+            CMD_GR_AddStaminaSuccessed rec{};
+            if (!room::ReadFixed(pData, wSize, rec)) return false;
+            layer.onSubAddStaminaSuccessed(rec);
+            return true;
+        }
+        case SUB_GR_ADD_STAMINA_FAILED: {
+            char text[512] = {};
+            if (!room::ReadText(pData, wSize, 0, text, sizeof text)) return false;
+            layer.onSubAddStaminaFailed(fromServer(text));
             return true;
         }
         default:

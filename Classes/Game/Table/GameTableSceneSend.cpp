@@ -3,6 +3,9 @@
 #include "Game/Table/GameTableLayer.h"
 #include "Game/Table/GameTableScene.h"
 #include "Global/AppGlobals.h"
+#include "Global/JUtility.h"
+#include "Global/QuestionScene.h"
+#include "Hall/HallDataManager.h"
 #include "Hall/HallGlobals.h"
 #include "Network/GameSocket.h"
 #include "Network/RoomPacket.h"
@@ -51,8 +54,12 @@ void GameTableScene::sendUserTrustMsg(const bool bOn) {
 
 void GameTableScene::sendUserChatMsg(const char* const pszText, const uint32_t dwTargetUserID) {
     CMD_GF_UserChat rec{};
+    // Online the room speaks GBK.
+    const std::string text = g_bIsOfflineMode || pszText == nullptr
+                                 ? std::string(pszText != nullptr ? pszText : "")
+                                 : JUtility::u2g(pszText);
     const uint16_t size =
-        room::BuildChat(rec, 0, static_cast<uint32_t>(m_nUserID), dwTargetUserID, pszText);
+        room::BuildChat(rec, 0, static_cast<uint32_t>(m_nUserID), dwTargetUserID, text.c_str());
     if (size > 0) send(MAIN_FRAME, SUB_GF_USER_CHAT, &rec, size);
 }
 
@@ -102,20 +109,6 @@ void GameTableScene::sendGetUserVipStatus(const uint32_t dwUserID) {
     if (!g_bIsOfflineMode) send(MAIN_USER, SUB_GR_USER_GET_VIP_REQ, &dwUserID, sizeof dwUserID);
 }
 
-void GameTableScene::sendGetTimeCardCountMsg() {
-    // Answered by the web service; without it the layer hears a plain refusal.
-    if (m_pTableLayer != nullptr) {
-        const int none[3] = {0, 0, 0};
-        m_pTableLayer->onRefreshTimesCardCount(false, none, "");
-    }
-}
-
-void GameTableScene::sendGetUserInfoMsg(uint32_t) {
-    if (m_pTableLayer != nullptr) m_pTableLayer->onRefreshGameUserInfo(false, 0, "");
-}
-
-void GameTableScene::sendGetUserAvatar(uint32_t) {}
-
 bool GameTableScene::isNextRoomTimerRunning() const {
     return isScheduled("nextRoom");
 }
@@ -152,7 +145,11 @@ void GameTableScene::doAutoSit(const uint16_t wTableID) {
     const CMD_GR_UserAutoSit rec = room::MakeAutoSit(wTableID);
     send(MAIN_USER, SUB_GR_USER_AUTO_SIT_REQ, &rec, sizeof rec);
     scheduleOnce("nextRoom", kNextRoomSeconds, [this](float) {
-        // Moving down a room needs its address from the web service, asked by the lobby.
-        if (isCanEnterNextRoom()) doGoBackToLobbyScene(2000);
+        if (!isCanEnterNextRoom()) return;
+        // Nobody came: down one room, whose address the web service names.
+        closeSocket();
+        clearUsers();
+        --g_nCurrentRoomType;
+        askServerAddress();
     });
 }

@@ -28,6 +28,9 @@ public:
     virtual void sendGetTimeCardCountMsg() = 0;
     virtual void sendGetUserInfoMsg(uint32_t dwUserID) = 0;
     virtual void sendGetUserAvatar(uint32_t dwUserID) = 0;
+    virtual void sendGetTaskPrize(uint16_t wKind, uint32_t dwID) = 0;
+    virtual void sendFinishMatchMsg() = 0;
+    virtual void sendAddStaminaMsg() = 0;
     virtual void doAutoSit(uint16_t wTableID) = 0;
     virtual void setReconnectFlag(bool bReconnect) = 0;
     virtual void doGoBackToLobbyScene(int nCode) = 0;

@@ -2,12 +2,16 @@
 
 #include <cstdlib>
 
+#include "Engine/Texture.h"
+#include "Global/JUtility.h"
+
 namespace TablePictures {
 
 std::string avatar(const uint32_t dwFaceID, const uint8_t cbGender) {
+    // Faces 1-4 are women's, 5-8 men's; an unknown face takes the gender's first.
     uint32_t face = dwFaceID;
     if (face < 1 || face > 8) face = cbGender == 1 ? 5 : 1;
-    return "res/headPic/head" + std::to_string(face) + ".png";
+    return JUtility::getAvatarFile(static_cast<int>(face));
 }
 
 std::string seatTip(const int nTipID) {
@@ -54,7 +58,7 @@ std::string tableTip(const int nTipID, const bool bLeftChair, const bool bOwnCha
 }
 
 std::string identity(const bool bLord) {
-    return bLord ? "Game/sprGameIdentityLord.png" : "Game/sprGameIdentityFarmer.png";
+    return JUtility::getIdentityTexure(bLord)->key;
 }
 
 }  // namespace TablePictures

@@ -13,7 +13,9 @@
 #include "Engine/ScriptEngine.h"
 #include "Engine/Sprite.h"
 #include "Engine/Text.h"
+#include "Engine/Utf8.h"
 #include "Global/ConfirmBuyScene.h"
+#include "Global/EffectLayer.h"
 #include "Global/JUtility.h"
 #include "Global/SoundMgr.h"
 #include "Hall/HallDataManager.h"
@@ -28,6 +30,24 @@ constexpr float kFriendsTipSeconds = 2;
 
 void Click() {
     SoundMgr::getInstance()->doPlayEffect("System/ButtonClick");
+}
+
+// A name cut to what the strip has room for (a wide character counts twice),
+// with "…" when it was cut.
+std::string Shortened(const std::string& name, const size_t width) {
+    size_t used = 0;
+    std::string out;
+    const std::vector<std::string_view> characters = engine::utf8::split(name);
+    size_t total = 0;
+    for (const std::string_view c : characters) total += engine::utf8::isWide(c) ? 2 : 1;
+    if (total <= width) return name;
+    for (const std::string_view c : characters) {
+        const size_t w = engine::utf8::isWide(c) ? 2 : 1;
+        if (used + w > width - 1) break;
+        used += w;
+        out += c;
+    }
+    return out + "…";
 }
 
 // Calls a script global of the hall; false when there is no script or it failed.
@@ -157,6 +177,13 @@ void LobbyLayer::dropIn(engine::Node* const panel) {
     panel->runAction(engine::act::easeBounceOut(engine::act::moveTo(kDropSeconds, {x, 0})));
 }
 
+bool LobbyLayer::closeSubMenu() {
+    engine::Node* const sub = widget("subMenu");
+    if (sub == nullptr || !sub->isVisible()) return false;
+    sub->setVisible(false);
+    return true;
+}
+
 bool LobbyLayer::isGroupPanelShown() const {
     return m_pGroupPanel != nullptr && m_pGroupPanel->isVisible();
 }
@@ -245,6 +272,10 @@ void LobbyLayer::setArenaRoomInfo() {
     if (engine::Node* none = widget("txtNoArena")) none->setVisible(rooms.empty());
 }
 
+void LobbyLayer::doShowNoGoldTips(const int nKind, const std::string& text) {
+    m_pScene->doShowNoGoldTips(nKind, text);
+}
+
 // ---- indicators
 
 void LobbyLayer::doUptadeUserInfo() {
@@ -279,7 +310,9 @@ void LobbyLayer::doUpdateSpinTicket() {
 
 void LobbyLayer::doUpdateUserNickName() {
     const std::string& fromProfile = HallDataManager::getInstance()->getMyHallInfo().strNickName;
-    setText("txtNickName", fromProfile.empty() ? std::string(g_pszUserNickName) : fromProfile);
+    setText("txtNickName",
+            Shortened(fromProfile.empty() ? std::string(g_pszUserNickName) : fromProfile,
+                      kNicknameWidth));
 }
 
 void LobbyLayer::doUpdateVipSign() {
@@ -378,7 +411,10 @@ void LobbyLayer::clickSetting() {
 
 void LobbyLayer::clickBack() {
     if (engine::Node* entrance = m_pScene->findWindow(kWindowArenaEntrance)) {
-        entrance->removeFromParent();
+        if (auto* dialog = dynamic_cast<EffectLayer*>(entrance))
+            dialog->doHideCurrentLayerAction();
+        else
+            entrance->removeFromParent();
         return;
     }
     g_nCurrentRoomStatus = LobbyScene::STATUS_NONE;

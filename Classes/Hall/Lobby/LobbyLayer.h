@@ -29,6 +29,7 @@ public:
     static constexpr float kDropSeconds = 1.2f;
     static constexpr engine::Vec2 kBannerAt{17, 649};
     static constexpr float kHeadWidth = 75;
+    static constexpr size_t kNicknameWidth = 16;  // narrow characters the strip shows
     static constexpr float kVipColourSeconds = 0.5f;
     static constexpr float kQuickStartFrame = 0.1f;
     static constexpr float kQuickStartPause = 5;
@@ -54,6 +55,8 @@ public:
     void doShowLobbyRooms(bool bShowGroups, int nStatus);
     void setRoomInfo();
     void setArenaRoomInfo();
+    // The no-gold questions (the scene shows them over the hall).
+    void doShowNoGoldTips(int nKind, const std::string& text);
 
     // ---- indicators, from the hall store
     void doUptadeUserInfo();
@@ -96,6 +99,8 @@ public:
     engine::Node* root() const { return m_pRoot; }
     engine::Node* widget(const std::string& name) const;
     bool isGroupPanelShown() const;
+    // Hides the sub-menu; false when it was not open.
+    bool closeSubMenu();
     ScrollString* banner() const { return m_pBanner; }
     const std::string& titlePicture() const { return m_strTitle; }
     // The nickname's colour turns while the player is a VIP.

@@ -14,6 +14,7 @@
 #include "Global/AlertLayer.h"
 #include "Global/EffectLayer.h"
 #include "Global/GamePayment.h"
+#include "Global/LuaInteractionManager.h"
 #include "Global/NoTouchLayerColor.h"
 #include "Global/SceneTags.h"
 #include "Global/SoundMgr.h"
@@ -21,9 +22,9 @@
 #include "Hall/HallGlobals.h"
 #include "Hall/Lobby/LobbyLayer.h"
 #include "Hall/Lobby/WaitingCover.h"
+#include "Hall/LoginScene.h"
 #include "Hall/Shop/BuyVipScene.h"
 #include "Hall/Shop/ShopScene.h"
-#include "Hall/SingleScene.h"
 #include "Hall/Web/WebAnswer.h"
 
 namespace {
@@ -76,6 +77,8 @@ LobbyScene::LobbyScene() = default;
 LobbyScene::~LobbyScene() {
     GamePayment* const payment = GamePayment::getInstance();
     if (payment->listener() == this) payment->doRelease();
+    LuaInteractionManager* const scripts = LuaInteractionManager::getInstance();
+    if (scripts->lobby() == this) scripts->setLobby(nullptr);
 }
 
 bool LobbyScene::build(const int nLoginFlag) {
@@ -133,6 +136,7 @@ void LobbyScene::doFirstEnter() {
     if (store.getMyAccountInfo().nCustomFaceVer != 0)
         store.sendGetUserAvatar(std::atoi(g_pszUserID));
     schedule("arenaCountdown", kArenaTickInterval, [this](float) { tickArena(); });
+    LuaInteractionManager::getInstance()->setLobby(this);
     getServerTime();
     getNotificationClientConfig();
 }
@@ -169,8 +173,22 @@ void LobbyScene::tickArena() {
 void LobbyScene::doGoBackToLoginScene() {
     const SceneFactory& factory = LoginFactory();
     engine::NodePtr next = factory ? factory() : nullptr;
-    if (!next) next = SingleScene::scene();
+    if (!next) next = LoginScene::scene(0);
     engine::Director::instance().replaceScene(next);
+}
+
+void LobbyScene::redrawUserHead() {
+    m_pLobbyLayer->doUpdateUserHead();
+}
+
+void LobbyScene::buyWithDiamonds(const int nItemId) {
+    addWaitingCover("diamondbuy");
+    sendBuyPropByDiamondRequest(nItemId);
+}
+
+void LobbyScene::requestGiftBag() {
+    addWaitingCover("get_gift_bag");
+    sendGetGiftBag();
 }
 
 void LobbyScene::showErrorInfo(const std::string& text, const engine::Vec2 position) {
@@ -308,7 +326,7 @@ void LobbyScene::showWindowType(const int nTag) {
 }
 
 void LobbyScene::onBackKey() {
-    if (isAnyWindowOpen()) return;
+    if (isAnyWindowOpen() || m_pLobbyLayer->closeSubMenu()) return;
     if (m_pLobbyLayer->isGroupPanelShown()) {
         doGoBackToLoginScene();
         return;
@@ -388,18 +406,18 @@ void LobbyScene::onEventPaymentResult(int, int, const int nStatus, const char* c
         return;
     }
     showTip(kPaySucceeded, kPaymentTipAt, kTipSeconds);
+    // What a host puts in the result differs (prop ids, or the item bought):
+    // whatever was paid for, the treasure is asked again.
+    sendGetTreasureMsg();
     const std::unique_ptr<WebAnswer> result =
         WebAnswer::Parse(pszResult != nullptr ? pszResult : "");
     if (!result) return;
-    bool treasure = false;
     bool vip = false;
     for (auto member = result->root().MemberBegin(); member != result->root().MemberEnd();
          ++member) {
         const int id = std::atoi(member->name.GetString());
-        if (id == 3 || id == 4) treasure = true;
         if (id >= 100 && id <= 103) vip = true;
     }
-    if (treasure) sendGetTreasureMsg();
     if (vip) {
         sendGetVipInfoRequest();
         if (auto* dialog = dynamic_cast<EffectLayer*>(m_pLobbyLayer->childByTag(kWindowBuyVip)))

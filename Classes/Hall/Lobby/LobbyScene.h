@@ -25,6 +25,7 @@
 #include "Global/BaseScene.h"
 #include "Global/CURLRequestDelegate.h"
 #include "Global/IHostAvatarSink.h"
+#include "Global/ILobbyScriptSink.h"
 #include "Hall/Lobby/LobbyWindows.h"
 
 class LobbyLayer;
@@ -37,7 +38,8 @@ struct ShopPropInfo;
 class LobbyScene : public engine::Layer,
                    public BaseScene,
                    public CURLRequestDelegate,
-                   public IHostAvatarSink {
+                   public IHostAvatarSink,
+                   public ILobbyScriptSink {
 public:
     static constexpr int kTagLobbyLayer = 10003;
     static constexpr float kNoteInterval = 30;
@@ -81,8 +83,7 @@ public:
     void onEnter() override;
     void onExit() override;
 
-    // Where leaving the hall goes (the login scene); tests and the start-up
-    // set it. Without one the offline room choice stands in.
+    // Where leaving the hall goes; tests set it. Without one: the login scene.
     using SceneFactory = std::function<engine::NodePtr()>;
     static void setLoginSceneFactory(SceneFactory factory);
 
@@ -150,7 +151,7 @@ public:
     void doGoBackToLoginScene();
     // Removes the cover and shows a tip at the position for 3 s.
     void showErrorInfo(const std::string& text, engine::Vec2 position);
-    void showTip(const std::string& text, engine::Vec2 position, float seconds = kTipSeconds);
+    void showTip(const std::string& text, engine::Vec2 position, float seconds);
     // The table asks for a screen when the player comes back: 2010 the shop,
     // 2013 the lottery, 2014 the exchange shop; others open nothing.
     void showWindowType(int nTag);
@@ -172,7 +173,7 @@ public:
     // True while one of the lobby's sub-screens is open.
     bool isAnyWindowOpen() const;
     // Opens the shop (at its VIP tab when asked); the open one when there is one.
-    ShopScene* openShop(bool bVipTab = false);
+    ShopScene* openShop(bool bVipTab);
     ShopScene* shop() const;
     // The arena entrance of arena room i (0 to 3) of the list.
     void doOpenArenaEntrance(int nIndex);
@@ -196,8 +197,20 @@ public:
                                   long nLength) override;
     void OnUploadAvatarSuccess(int nVersion) override;
 
-    // Counts of what was asked since the lobby was made (tests and the
-    // notes' once-only rule).
+    // ---- what the scripts ask (LuaInteractionManager)
+    engine::Node* lobbyNode() override { return this; }
+    void openShop() override { openShop(false); }
+    void quickStartGame() override { doChooseBestRoom(-1); }
+    void requestSelfInfo() override { sendGetSelfUserInfoMsg(); }
+    void redrawUserHead() override;
+    void buyWithDiamonds(int nItemId) override;
+    void requestGiftBag() override;
+    // A tip for 3 s.
+    void showTip(const std::string& text, engine::Vec2 position) override {
+        showTip(text, position, kTipSeconds);
+    }
+
+    // The notes shown since the lobby was made.
     int noteCount() const { return m_nNotesShown; }
 
 protected:
@@ -212,6 +225,7 @@ private:
     void seedTreasureFromLogin();
     void scheduleNotes();
     void tickArena();
+    void forEachWindow(const std::function<void(ILobbyWindow&)>& fn);
     void forwardAnswer(const WebAnswer& answer);
     void forwardFailure(const std::string& action);
     void treasureChanged();
@@ -256,5 +270,4 @@ private:
     std::set<std::string> m_abandoned;
     int m_nArenaEntranceMatchID = 0;
     int m_nNotesShown = 0;
-    int m_nPendingNoGoldKind = 0;
 };

@@ -130,35 +130,29 @@ void LobbyScene::onWebUnreadable(const std::string& action) {
     forwardFailure(action);
 }
 
-void LobbyScene::forwardAnswer(const WebAnswer& answer) {
-    // A screen may close itself (or open another) when it hears the answer.
+void LobbyScene::forEachWindow(const std::function<void(ILobbyWindow&)>& fn) {
+    // A screen may close itself (or open another) when it hears the news.
     std::vector<std::weak_ptr<engine::Node>> windows;
     for (const engine::NodePtr& child : m_pLobbyLayer->children()) windows.push_back(child);
     if (engine::Node* settings = childByTag(kWindowSettings)) windows.push_back(settings->shared());
     for (const auto& weak : windows) {
         const engine::NodePtr node = weak.lock();
-        if (auto* window = dynamic_cast<ILobbyWindow*>(node.get())) window->onLobbyAnswer(answer);
+        if (auto* window = dynamic_cast<ILobbyWindow*>(node.get())) fn(*window);
     }
 }
 
+void LobbyScene::forwardAnswer(const WebAnswer& answer) {
+    forEachWindow([&answer](ILobbyWindow& window) { window.onLobbyAnswer(answer); });
+}
+
 void LobbyScene::forwardFailure(const std::string& action) {
-    std::vector<std::weak_ptr<engine::Node>> windows;
-    for (const engine::NodePtr& child : m_pLobbyLayer->children()) windows.push_back(child);
-    if (engine::Node* settings = childByTag(kWindowSettings)) windows.push_back(settings->shared());
-    for (const auto& weak : windows) {
-        const engine::NodePtr node = weak.lock();
-        if (auto* window = dynamic_cast<ILobbyWindow*>(node.get()))
-            window->onLobbyWebFailure(action);
-    }
+    forEachWindow([&action](ILobbyWindow& window) { window.onLobbyWebFailure(action); });
 }
 
 void LobbyScene::treasureChanged() {
     m_pLobbyLayer->doUpdateUserGold();
     m_pLobbyLayer->doUpdateSpinTicket();
-    for (const engine::NodePtr& child : std::vector<engine::NodePtr>(m_pLobbyLayer->children())) {
-        if (auto* window = dynamic_cast<ILobbyWindow*>(child.get()))
-            window->onLobbyTreasureChanged();
-    }
+    forEachWindow([](ILobbyWindow& window) { window.onLobbyTreasureChanged(); });
 }
 
 void LobbyScene::callScriptWithAnswer(const char* const pszGlobal, const WebAnswer& answer) {
@@ -256,9 +250,10 @@ void LobbyScene::onDiamondBuyAnswer(const WebAnswer& answer) {
     // What the answer says shows at once; the treasure answer asked for below
     // then gives the service's own numbers.
     TreasureInfo& treasure = HallDataManager::getInstance()->getMyTreasure();
-    treasure.lDiamond = std::max<int64_t>(0, treasure.lDiamond - bought.lPrice);
-    if (bought.nPropID == kPropGold) treasure.lGold += bought.nCount;
-    if (bought.nPropID == kPropDiamond) treasure.lDiamond += bought.nCount;
+    treasure.lDiamond = std::max<int64_t>(0, SaturatingAdd(treasure.lDiamond, -bought.lPrice));
+    if (bought.nPropID == kPropGold) treasure.lGold = SaturatingAdd(treasure.lGold, bought.nCount);
+    if (bought.nPropID == kPropDiamond)
+        treasure.lDiamond = SaturatingAdd(treasure.lDiamond, bought.nCount);
     SetHallText(g_pszUserGold, std::to_string(treasure.lGold).c_str());
     if (bought.nPropID != kPropGold && bought.nPropID != kPropDiamond && bought.nPropID > 0)
         HallDataManager::getInstance()->addOneProp(bought.nPropID, bought.nCount);

@@ -121,7 +121,7 @@ bool LobbyScene::enterRoomServer(const ServerAddressAnswer& address, const bool 
     }
     if (address.nRelief > 0) {
         TreasureInfo& treasure = HallDataManager::getInstance()->getMyTreasure();
-        treasure.lGold += address.nRelief;
+        treasure.lGold = SaturatingAdd(treasure.lGold, address.nRelief);
         char text[32];
         std::snprintf(text, sizeof text, "%lld", static_cast<long long>(treasure.lGold));
         SetHallText(g_pszUserGold, text);
@@ -155,7 +155,6 @@ std::string LobbyScene::reliefWaitText(const int nSeconds) const {
 }
 
 void LobbyScene::doShowNoGoldTips(const int nKind, const std::string& text) {
-    m_nPendingNoGoldKind = nKind;
     if (nKind == NOGOLD_TOO_RICH) {
         auto dialog =
             QuestionScene::create(kQuestionTitle, kTooRichText, this, &LobbyScene::onTooRichAnswer,

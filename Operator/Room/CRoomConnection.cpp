@@ -1,4 +1,4 @@
-#include "Server/CRoomConnection.h"
+#include "Room/CRoomConnection.h"
 
 #include <cstring>
 #include <vector>
@@ -24,8 +24,8 @@ std::shared_ptr<CRoomService> CRoomConnection::Detach() {
     std::shared_ptr<CRoomService> pRoom = std::move(m_pRoom);
     m_pRoom = nullptr;
     if (pRoom != nullptr) {
-        pRoom->SetPlayerSink(nullptr);
-        pRoom->Shut();
+        pRoom->SetPlayerSink(m_dwSocketID, nullptr);
+        pRoom->Shut(m_dwSocketID);
     }
     m_bClosed = true;
     return pRoom;
@@ -96,7 +96,7 @@ bool CRoomConnection::OnPacket(const uint16_t wPacketSize) {
     }
     // A bad record is the room's to refuse; the connection stays.
     if (wMain == MAIN_LOGON) return true;
-    m_pRoom->Read(wMain, wSub, wBodySize > 0 ? pBody : nullptr, wBodySize);
+    m_pRoom->Read(m_dwSocketID, wMain, wSub, wBodySize > 0 ? pBody : nullptr, wBodySize);
     return true;
 }
 
@@ -105,18 +105,23 @@ bool CRoomConnection::OnLogon(const uint8_t* const pBody, const uint16_t wSize) 
     if (!room::ReadLogon(pBody, wSize, logon)) return false;
     m_dwClaimedUserID = logon.dwUserID;
     m_strDigest.assign(logon.szPassword, strnlen(logon.szPassword, sizeof(logon.szPassword)));
-    std::shared_ptr<CRoomService> pRoom = m_fnRoom ? m_fnRoom(logon) : nullptr;
-    if (pRoom == nullptr || !pRoom->IsStarted() || !pRoom->Bind()) {
+    Place place = m_fnRoom ? m_fnRoom(logon) : Place{};
+    if (place.pRoom == nullptr || !place.pRoom->IsStarted() ||
+        !place.pRoom->Bind(place.dwSocketID)) {
+        if (place.pRoom != nullptr) place.pRoom->Shut(place.dwSocketID);
         CMD_GR_LogonError error{};
-        const uint16_t wErrorSize = room::BuildLogonError(error, 1, "登录失败，请稍后再试。");
+        const uint16_t wErrorSize = room::BuildLogonError(
+            error, 1,
+            place.strRefusal.empty() ? "登录失败，请稍后再试。" : place.strRefusal.c_str());
         SendPacket(MAIN_LOGON, SUB_GR_LOGON_ERROR, &error, wErrorSize);
         return false;
     }
-    m_pRoom = std::move(pRoom);
-    m_pRoom->SetPlayerSink([this](uint16_t m, uint16_t s, const void* d, uint16_t n) {
+    m_pRoom = std::move(place.pRoom);
+    m_dwSocketID = place.dwSocketID;
+    m_pRoom->SetPlayerSink(m_dwSocketID, [this](uint16_t m, uint16_t s, const void* d, uint16_t n) {
         return SendPacket(m, s, d, n);
     });
-    if (!m_pRoom->Read(MAIN_LOGON, SUB_GR_LOGON_USERID, &logon, sizeof(logon))) {
+    if (!m_pRoom->Read(m_dwSocketID, MAIN_LOGON, SUB_GR_LOGON_USERID, &logon, sizeof(logon))) {
         Detach();
         return false;
     }

@@ -3,7 +3,8 @@
 // framed (8-byte head, sizes 8..8192, 0 skipped), unscrambled with this connection's own
 // server-side scrambler and handed to the connection's room; the room's messages come back
 // framed and scrambled, their texts in GBK, through the write callback. The first message must be
-// the logon: it decides the room (a new one, or a running hand taken over by the same identity).
+// the logon: it decides the table and the slot there (a free one, or the slot of a running hand
+// taken over by the same identity).
 
 #include <cstdint>
 #include <functional>
@@ -13,14 +14,20 @@
 #include "Network/CPacketScrambler.h"
 #include "Network/PacketHead.h"
 #include "Network/RoomRecords.h"
-#include "Server/CRoomService.h"
+#include "Room/CRoomService.h"
 
 class CRoomConnection {
 public:
     using WriteFn = std::function<bool(const uint8_t* pData, size_t dwSize)>;
-    // Chooses the room of a logon; null refuses it. The record's user id may be rewritten to
-    // the id the chosen room knows its player by.
-    using RoomFn = std::function<std::shared_ptr<CRoomService>(CMD_GR_LogonByUserID& logon)>;
+    // The table of a logon and the slot opened there for it.
+    struct Place {
+        std::shared_ptr<CRoomService> pRoom;
+        uint32_t dwSocketID = CRoomService::kNoSlot;
+        std::string strRefusal;  // why there is none (empty: the usual text)
+    };
+    // Chooses the place of a logon; no room refuses it. The record's user id may be rewritten
+    // to the id the chosen table knows its player by.
+    using RoomFn = std::function<Place(CMD_GR_LogonByUserID& logon)>;
 
     CRoomConnection(WriteFn write, RoomFn room);
     ~CRoomConnection();
@@ -42,9 +49,10 @@ public:
                                      const void* pData, uint16_t wSize)>;
     void SetRecordTap(TapFn fn) { m_fnTap = std::move(fn); }
 
-    // Lets go of the room: the room's Shut runs and the room is handed back to the caller.
+    // Lets go of the table: the slot's Shut runs and the table is handed back to the caller.
     std::shared_ptr<CRoomService> Detach();
     const std::shared_ptr<CRoomService>& GetRoom() const { return m_pRoom; }
+    uint32_t GetSocketID() const { return m_dwSocketID; }
     uint32_t GetClaimedUserID() const { return m_dwClaimedUserID; }
     const std::string& GetDigest() const { return m_strDigest; }
     uint64_t GetPacketCount() const { return m_qwPackets; }
@@ -58,6 +66,7 @@ private:
     TapFn m_fnTap;
     CPacketScrambler m_Scrambler{CPacketScrambler::Side::Server};
     std::shared_ptr<CRoomService> m_pRoom;
+    uint32_t m_dwSocketID = CRoomService::kNoSlot;
     uint8_t m_cbBuffer[SOCKET_PACKET_SIZE + SCRAMBLE_SLACK] = {};
     size_t m_dwFilled = 0;
     uint32_t m_dwClaimedUserID = 0;
