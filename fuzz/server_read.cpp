@@ -11,6 +11,9 @@
 //   op 2: time     [frames]                                     100 ms steps, keep-alive
 //   op 3: drop     []                                           the connection closes
 //   op 4: logon    [user id][digest]                            a well-formed logon packet
+//   op 5: keep     []                                           the connection stays, silent
+//   op 6: pending  []                                           the next logon waits...
+//   op 7: resume   []                                           ...until its place comes
 
 #include <cstddef>
 #include <cstdint>
@@ -63,7 +66,7 @@ public:
         Open();
         uint8_t op = 0;
         while (in.Byte(op)) {
-            switch (op % 6) {
+            switch (op % 8) {
                 case 0:
                     if (!Packet(in)) return Finish();
                     break;
@@ -79,6 +82,12 @@ public:
                     break;
                 case 5:
                     Keep();
+                    break;
+                case 6:
+                    m_bPendNext = true;
+                    break;
+                case 7:
+                    Resume();
                     break;
                 case 4:
                     if (!Logon(in)) return Finish();
@@ -96,15 +105,41 @@ private:
         m_pConnection = std::make_unique<CRoomConnection>(
             [this, qwID](const uint8_t* d, size_t n) { return OnWrite(qwID, d, n); },
             [this, qwID](CMD_GR_LogonByUserID& logon) {
-                // Each identity keeps its coins under its own key, as the room server does.
-                const std::string digest(logon.szPassword,
-                                         strnlen(logon.szPassword, sizeof(logon.szPassword)));
-                const uint32_t dwClaimed = logon.dwUserID;  // (a packed field: copied)
-                const std::string key =
-                    digest.empty() ? "" : "UserScore." + std::to_string(dwClaimed);
-                return m_Tables.Enter(qwID, logon, key, "", base::Clock::NowMs());
+                // A logon that waits for a check, as with the web service's accounts.
+                if (m_bPendNext) {
+                    m_bPendNext = false;
+                    m_PendingLogon = logon;
+                    CRoomConnection::Place place;
+                    place.bPending = true;
+                    return place;
+                }
+                return PlaceOf(qwID, logon);
             });
         m_ConnectionID = qwID;
+    }
+
+    // Each identity keeps its coins under its own key, as the room server does.
+    CRoomConnection::Place PlaceOf(const uint64_t qwID, CMD_GR_LogonByUserID& logon) {
+        const std::string digest(logon.szPassword,
+                                 strnlen(logon.szPassword, sizeof(logon.szPassword)));
+        const uint32_t dwClaimed = logon.dwUserID;  // (a packed field: copied)
+        const std::string key = digest.empty() ? "" : "UserScore." + std::to_string(dwClaimed);
+        return m_Tables.Enter(qwID, logon, key, "", base::Clock::NowMs());
+    }
+
+    // The pending logon's place arrives (a resume of a connection not waiting is refused).
+    void Resume() {
+        if (m_pConnection == nullptr) return;
+        const bool bWaiting = m_pConnection->IsLogonPending();
+        CMD_GR_LogonByUserID logon = m_PendingLogon;
+        CRoomConnection::Place place =
+            bWaiting ? PlaceOf(m_ConnectionID, logon) : CRoomConnection::Place{};
+        if (!m_pConnection->ResumeLogon(std::move(place), logon)) {
+            if (bWaiting) {
+                Close();
+                Open();
+            }
+        }
     }
 
     void Close() {
@@ -223,6 +258,8 @@ private:
     bool m_bClean = true;
     std::unique_ptr<CRoomConnection> m_pConnection;
     uint64_t m_ConnectionID = 0;
+    bool m_bPendNext = false;
+    CMD_GR_LogonByUserID m_PendingLogon{};
     uint64_t m_qwNextID = 0;
     std::vector<std::pair<uint64_t, std::unique_ptr<CRoomConnection>>> m_Kept;
     CRoomTables m_Tables{&m_Attrib, &m_Option, tagRoomRules{}};

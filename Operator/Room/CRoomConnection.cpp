@@ -90,6 +90,12 @@ bool CRoomConnection::OnPacket(const uint16_t wPacketSize) {
         return SendPacket(MAIN_KEEP_ALIVE, SUB_KEEP_ALIVE, nullptr, 0);
     }
     if (m_fnTap) m_fnTap(false, wMain, wSub, wBodySize > 0 ? pBody : nullptr, wBodySize);
+    if (m_bLogonPending) {
+        // Held until the logon is decided; a client that will not wait is let go.
+        if (m_Held.size() >= kMaxHeldPackets) return false;
+        m_Held.push_back({wMain, wSub, std::vector<uint8_t>(pBody, pBody + wBodySize)});
+        return true;
+    }
     if (m_pRoom == nullptr) {
         if (wMain != MAIN_LOGON || wSub != SUB_GR_LOGON_USERID) return false;
         return OnLogon(pBody, wBodySize);
@@ -106,6 +112,37 @@ bool CRoomConnection::OnLogon(const uint8_t* const pBody, const uint16_t wSize) 
     m_dwClaimedUserID = logon.dwUserID;
     m_strDigest.assign(logon.szPassword, strnlen(logon.szPassword, sizeof(logon.szPassword)));
     Place place = m_fnRoom ? m_fnRoom(logon) : Place{};
+    if (place.bPending) {
+        m_bLogonPending = true;
+        m_PendingLogon = logon;
+        return true;
+    }
+    return EnterPlace(std::move(place), logon);
+}
+
+bool CRoomConnection::ResumeLogon(Place place, const CMD_GR_LogonByUserID& logon) {
+    if (!m_bLogonPending || m_bClosed) return false;
+    m_bLogonPending = false;
+    m_PendingLogon = logon;
+    if (place.bPending || !EnterPlace(std::move(place), m_PendingLogon)) {
+        m_Held.clear();
+        m_bClosed = true;
+        return false;
+    }
+    // What the client sent meanwhile, in order (the table may close the connection).
+    std::vector<HeldPacket> held = std::move(m_Held);
+    m_Held.clear();
+    for (const HeldPacket& packet : held) {
+        if (m_pRoom == nullptr || m_bClosed) break;
+        if (packet.wMain == MAIN_LOGON) continue;
+        m_pRoom->Read(m_dwSocketID, packet.wMain, packet.wSub,
+                      packet.body.empty() ? nullptr : packet.body.data(),
+                      static_cast<uint16_t>(packet.body.size()));
+    }
+    return !m_bClosed;
+}
+
+bool CRoomConnection::EnterPlace(Place place, CMD_GR_LogonByUserID& logon) {
     if (place.pRoom == nullptr || !place.pRoom->IsStarted() ||
         !place.pRoom->Bind(place.dwSocketID)) {
         if (place.pRoom != nullptr) place.pRoom->Shut(place.dwSocketID);

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Network/CPacketScrambler.h"
 #include "Network/PacketHead.h"
@@ -24,6 +25,8 @@ public:
         std::shared_ptr<CRoomService> pRoom;
         uint32_t dwSocketID = CRoomService::kNoSlot;
         std::string strRefusal;  // why there is none (empty: the usual text)
+        // Not decided yet: ResumeLogon brings the place (packets meanwhile are held).
+        bool bPending = false;
     };
     // Chooses the place of a logon; no room refuses it. The record's user id may be rewritten
     // to the id the chosen table knows its player by.
@@ -40,6 +43,11 @@ public:
     // Frames, scrambles and writes one packet, its texts in GBK; false when refused or the
     // write failed.
     bool SendPacket(uint16_t wMain, uint16_t wSub, const void* pData, uint16_t wSize);
+    // The place of a logon whose room was pending, with the logon record as the chooser
+    // left it (its user id may be rewritten); false when it is refused (the refusal went to
+    // the client) and the connection must close.
+    bool ResumeLogon(Place place, const CMD_GR_LogonByUserID& logon);
+    bool IsLogonPending() const { return m_bLogonPending; }
     // The server's keep-alive (after the logon: the scrambler needs the client's key).
     bool SendKeepAlive(uint64_t qwNowUs);
 
@@ -60,6 +68,14 @@ public:
 private:
     bool OnPacket(uint16_t wPacketSize);
     bool OnLogon(const uint8_t* pBody, uint16_t wSize);
+    bool EnterPlace(Place place, CMD_GR_LogonByUserID& logon);
+
+    struct HeldPacket {
+        uint16_t wMain;
+        uint16_t wSub;
+        std::vector<uint8_t> body;
+    };
+    static constexpr size_t kMaxHeldPackets = 16;
 
     WriteFn m_fnWrite;
     RoomFn m_fnRoom;
@@ -74,4 +90,7 @@ private:
     uint64_t m_qwPackets = 0;
     uint32_t m_dwKeepAlivesOwed = 0;  // keep-alives sent and not answered yet
     bool m_bClosed = false;
+    bool m_bLogonPending = false;
+    CMD_GR_LogonByUserID m_PendingLogon{};
+    std::vector<HeldPacket> m_Held;  // packets of a client whose logon is pending
 };

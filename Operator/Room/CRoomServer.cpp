@@ -13,8 +13,8 @@
 #include "Base/SettingsStore.h"
 #include "Room/CRoomReporter.h"
 #include "Room/CRoomSession.h"
-#include "Server/CAndroidUserItemSink.h"
 #include "RoomServer/RoomWebLink.h"
+#include "Server/CAndroidUserItemSink.h"
 #include "Server/CGameServiceFrame.h"
 #include "Server/CGameServiceManager.h"
 
@@ -45,6 +45,13 @@ constexpr size_t kSliceTables = 32;
 constexpr int kReserveDescriptors = 4;
 
 }  // namespace
+
+// The web service's answer to a logon check.
+struct CRoomServer::LinkAnswer {
+    op::RoomWebLink::Logon verdict = op::RoomWebLink::Logon::Unreachable;
+    op::RoomWebLink::Account account;
+    std::string why;
+};
 
 // The event loop and what lives on it.
 class CRoomServer::Loop {
@@ -131,6 +138,8 @@ public:
     asio::steady_timer m_AcceptRetry{m_Io};
     std::chrono::milliseconds m_AcceptPause{0};  // 0 while accepting
     std::vector<int> m_Reserve;                  // descriptors held back from the connections
+    // The web service's logon checks, off the loop.
+    asio::thread_pool m_LinkPool{4};
 };
 
 CRoomServer::CRoomServer(const tagRoomServerOptions& o)
@@ -170,6 +179,8 @@ CRoomServer::CRoomServer(const tagRoomServerOptions& o)
 }
 
 CRoomServer::~CRoomServer() {
+    // The checks in flight end first (their answers, posted to the loop, are never run).
+    m_pLoop->m_LinkPool.join();
     m_pReporter.reset();
     m_pLink.reset();  // sends the hands still queued
     // Sessions and tables go before the loop whose sockets and timers they hold.
@@ -314,28 +325,56 @@ std::string CRoomServer::ScoreKeyOf(const uint32_t dwClaimed, const std::string&
     return std::string(CGameServiceFrame::kScoreKey) + "." + std::to_string(it->second.qwSerial);
 }
 
+// With the web service's accounts the player must be who he says, and his coins are the
+// service's. Its check may take a while (a slow hash the first time an account is seen): it
+// runs on a worker thread while the loop serves everybody else, and the logon waits for it.
 CRoomConnection::Place CRoomServer::PlaceFor(const uint64_t qwID, CMD_GR_LogonByUserID& logon,
                                              const std::string& peer) {
+    if (m_pLink == nullptr) return PlaceChecked(qwID, logon, nullptr);
+    const uint32_t dwClaimed = logon.dwUserID;
     const std::string digest(logon.szPassword, strnlen(logon.szPassword, sizeof(logon.szPassword)));
-    const std::string strKey = ScoreKeyOf(logon.dwUserID, digest);
-    std::string strName = "玩家" + std::to_string(logon.dwUserID);
+    asio::post(m_pLoop->m_LinkPool, [this, qwID, logon, digest, peer, dwClaimed] {
+        auto pAnswer = std::make_shared<LinkAnswer>();
+        pAnswer->verdict = m_pLink->logon(dwClaimed, digest, peer, pAnswer->account, pAnswer->why);
+        asio::post(m_pLoop->m_Io, [this, qwID, logon, pAnswer]() mutable {
+            OnLogonChecked(qwID, logon, *pAnswer);
+        });
+    });
+    CRoomConnection::Place place;
+    place.bPending = true;
+    return place;
+}
+
+void CRoomServer::OnLogonChecked(const uint64_t qwID, CMD_GR_LogonByUserID& logon,
+                                 const LinkAnswer& answer) {
+    if (m_bStopping) return;
+    const auto it = m_Sessions.find(qwID);
+    if (it == m_Sessions.end()) return;  // gone while the service was asked
+    const std::shared_ptr<CRoomSession> session = it->second;
+    CRoomConnection::Place place = PlaceChecked(qwID, logon, &answer);
+    session->ResumeLogon(std::move(place), logon);
+}
+
+CRoomConnection::Place CRoomServer::PlaceChecked(const uint64_t qwID, CMD_GR_LogonByUserID& logon,
+                                                 const LinkAnswer* const pAnswer) {
+    const std::string digest(logon.szPassword, strnlen(logon.szPassword, sizeof(logon.szPassword)));
+    const uint32_t dwClaimed = logon.dwUserID;
+    const std::string strKey = ScoreKeyOf(dwClaimed, digest);
+    std::string strName = "玩家" + std::to_string(dwClaimed);
     uint32_t dwUserID = 0;
-    if (m_pLink != nullptr) {
-        // The player must be who he says, and his coins are the service's.
-        op::RoomWebLink::Account account;
-        std::string why;
-        const auto verdict = m_pLink->logon(logon.dwUserID, digest, peer, account, why);
-        if (verdict != op::RoomWebLink::Logon::Accepted) {
-            std::fprintf(stderr, "zevad-room-server: logon of %u refused: %s\n", logon.dwUserID,
-                         why.c_str());
+    if (pAnswer != nullptr) {
+        if (pAnswer->verdict != op::RoomWebLink::Logon::Accepted) {
+            std::fprintf(stderr, "zevad-room-server: logon of %u refused: %s\n", dwClaimed,
+                         pAnswer->why.c_str());
             return {nullptr, CRoomService::kNoSlot,
-                    verdict == op::RoomWebLink::Logon::Refused ? "账号或密码错误，请重新登录！"
-                                                               : "服务器忙，请稍后再试！"};
+                    pAnswer->verdict == op::RoomWebLink::Logon::Refused
+                        ? "账号或密码错误，请重新登录！"
+                        : "服务器忙，请稍后再试！"};
         }
         if (strKey.empty()) return {nullptr, CRoomService::kNoSlot, ""};
-        base::SettingsStore::Shared().SetString(strKey, std::to_string(account.lGold));
-        if (!account.strNickname.empty()) strName = account.strNickname;
-        dwUserID = logon.dwUserID;  // the table knows him by the service's id
+        base::SettingsStore::Shared().SetString(strKey, std::to_string(pAnswer->account.lGold));
+        if (!pAnswer->account.strNickname.empty()) strName = pAnswer->account.strNickname;
+        dwUserID = dwClaimed;  // the table knows him by the service's id
     }
     // The room's coin limits.
     const int64_t lCoins = strKey.empty() ? 0 : base::SettingsStore::Shared().GetInt(strKey, 0);

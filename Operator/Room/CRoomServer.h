@@ -96,6 +96,11 @@ public:
 
 private:
     class Loop;
+    struct LinkAnswer;
+    void OnLogonChecked(uint64_t qwID, CMD_GR_LogonByUserID& logon, const LinkAnswer& answer);
+    // The place of a logon the web service has answered (null: no service).
+    CRoomConnection::Place PlaceChecked(uint64_t qwID, CMD_GR_LogonByUserID& logon,
+                                        const LinkAnswer* pAnswer);
     std::string ScoreKeyOf(uint32_t dwClaimed, const std::string& digest);
     void OnTick();
     void UpdateSlice(size_t dwFrom);

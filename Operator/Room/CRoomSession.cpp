@@ -90,6 +90,11 @@ void CRoomSession::Close() {
     m_Server.OnClosed(m_qwID, *m_pConnection);
 }
 
+void CRoomSession::ResumeLogon(CRoomConnection::Place place, const CMD_GR_LogonByUserID& logon) {
+    if (m_bClosed) return;
+    if (!m_pConnection->ResumeLogon(std::move(place), logon)) Close();
+}
+
 void CRoomSession::Tick(const SteadyClock::time_point now) {
     if (m_bClosed) return;
     if (now - m_LastRecv > std::chrono::seconds(m_Server.Opts().nIdleSeconds)) return Close();

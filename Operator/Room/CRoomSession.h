@@ -23,6 +23,8 @@ public:
     ~CRoomSession();
     void Start();
     void Close();
+    // The place of the connection's pending logon (refused: the connection closes).
+    void ResumeLogon(CRoomConnection::Place place, const CMD_GR_LogonByUserID& logon);
     // Keep-alive and idleness.
     void Tick(SteadyClock::time_point now);
     bool Closed() const { return m_bClosed; }

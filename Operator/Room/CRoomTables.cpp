@@ -62,8 +62,8 @@ std::shared_ptr<CRoomService> CRoomTables::ChooseTable(
                     });
         pRoom->SetHandRecorder(pRecorder);
     } else {
-        pRoom =
-            std::make_shared<CRoomService>(m_pAttrib, m_pOption, true, m_Rules.dwRobotWaitMs, wNumber);
+        pRoom = std::make_shared<CRoomService>(m_pAttrib, m_pOption, true, m_Rules.dwRobotWaitMs,
+                                               wNumber);
     }
     if (!pRoom->IsStarted()) return nullptr;
     m_Tables.push_back(Table{pRoom, 0, 0});

@@ -3,6 +3,7 @@
 // thread, and the registration and load reports that the web service hands servers out by.
 
 #include <gtest/gtest.h>
+#include <rapidjson/document.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -189,6 +190,23 @@ public:
         std::filesystem::remove_all(m_strDir);
     }
     std::string Url() const { return "http://127.0.0.1:" + std::to_string(m_nPort); }
+    // A new account with this digest: its id.
+    uint32_t Register(const std::string& name, const std::string& digest) {
+        const op::WebService::Answer a = m_pService->handle(
+            "action=reg&username=" + name + "&nickname=" + name + "&password=" + digest +
+                "&faceid=0&gender=1&UUID=dev&ver=1&channel=0",
+            "10.0.0.1");
+        rapidjson::Document json;
+        json.Parse(a.body.c_str());
+        EXPECT_TRUE(json.IsObject() && json.HasMember("info") && json["info"].IsObject()) << a.body;
+        return static_cast<uint32_t>(std::atoll(json["info"]["UserID"].GetString()));
+    }
+    int64_t Number(const std::string& query) {
+        return m_pDb->read([&](op::ISqlSession& s) {
+            const op::SqlRows rows = s.query(query, {});
+            return rows.empty() ? int64_t{0} : rows[0].i64(0);
+        });
+    }
     // The port of the server the service hands out for the room now (0: none).
     int64_t Pick(const int64_t roomId) {
         return m_pDb->read([&](op::ISqlSession& s) {
@@ -241,6 +259,48 @@ TEST_F(RoomServerLoopTest, TheServiceHandsOutTheLeastLoadedReportingServer) {
     // A server that stops reporting is no longer handed out.
     quiet.reset();
     EXPECT_TRUE(WaitFor([&] { return web.Pick(3) == busy.Port(); }, 10));
+}
+
+TEST_F(RoomServerLoopTest, WebAccountsPlayTogetherAndTheirCoinsStayWhole) {
+    WebLink web;
+    options.strReportUrl = web.Url();
+    options.strReportKey = "the-room-key";
+    options.bWebAccounts = true;
+    options.nRoomID = 1;
+    RunningRoomServer room(options);
+    LoadOptions load;
+    for (const char* name : {"kxa", "kxb", "kxc"}) {
+        const std::string digest(32, name[2]);
+        load.players.push_back({web.Register(name, digest), digest, {"127.0.0.1", room.Port()}});
+    }
+    const int64_t lGoldBefore = web.Number("SELECT SUM(gold) FROM users");
+    load.nSeconds = 12;
+    load.nProbeMs = 200;
+    load.policy = SimPolicy::Robot;
+    load.nFinishHandsSeconds = 20;
+    const LoadResult result = RunLoad(load);
+    room.Stop();  // (the hands still queued go to the service)
+    EXPECT_EQ(result.nConnected, 3);
+    EXPECT_EQ(result.nBroken, 0);
+    EXPECT_GE(result.qwHandsSeenBy[3], 1u);
+    EXPECT_EQ(result.stats.qwBroken, 0u) << result.stats.strFirstFault;
+    EXPECT_EQ(room.Server().Counts().qwTablesMade, 1u);
+    // Every hand the players saw is the service's, once; among three players alone the coins
+    // only move between them.
+    EXPECT_EQ(web.Number("SELECT COUNT(*) FROM hands"),
+              static_cast<int64_t>(result.qwHandsSeenBy[3]));
+    EXPECT_EQ(web.Number("SELECT SUM(gold) FROM users"), lGoldBefore);
+
+    // A wrong digest is refused by the service.
+    LoadOptions stranger;
+    stranger.players.push_back(
+        {load.players[0].dwUserID, std::string(32, 'z'), {"127.0.0.1", room.Port()}});
+    stranger.nSeconds = 3;
+    RunningRoomServer again(options);
+    stranger.players[0].server.nPort = again.Port();
+    const LoadResult refused = RunLoad(stranger);
+    EXPECT_EQ(refused.nBroken, 1);
+    EXPECT_EQ(refused.breaks.count("closed by the server"), 1u);
 }
 
 TEST_F(RoomServerLoopTest, AReportTheServiceRefusesSaysWhy) {
