@@ -63,8 +63,10 @@ void CoinFallingLayer::addBatch() {
 }
 
 void CoinFallingLayer::landed(engine::Node* const coin) {
+    // Gone once it has landed the second time (removed after this step of its actions).
     coin->stopAllActions();
     coin->setVisible(false);
+    coin->runAction(engine::act::removeSelf());
     --m_nCoins;
     if (m_nCoins > 0 || isScheduled("batches") || m_bDone) return;
     m_bDone = true;

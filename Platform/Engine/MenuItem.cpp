@@ -42,7 +42,15 @@ void MenuItem::draw(RenderContext& ctx) const {
     if (!m_enabled && !m_disabled.empty()) p = &m_disabled;
     if (m_enabled && m_pressed && !m_pressedPic.empty()) p = &m_pressedPic;
     const Rect box(0, 0, size().width, size().height);
-    if (!p->empty()) ctx.picture(p->texture, p->frame, p->source, box, flipX(), flipY());
+    if (!p->empty()) {
+        const bool tinted = m_enabled && m_pressed;
+        const Color3 c = ctx.color();
+        const Color3 look = tinted ? Color3{static_cast<uint8_t>(c.r * m_pressedTint.r / 255),
+                                            static_cast<uint8_t>(c.g * m_pressedTint.g / 255),
+                                            static_cast<uint8_t>(c.b * m_pressedTint.b / 255)}
+                                   : c;
+        ctx.picture(p->texture, p->frame, p->source, box, flipX(), flipY(), look, ctx.opacity());
+    }
     if (!m_title.empty()) {
         const TextMetrics& m = TextMetrics::current();
         const float w = m.width(m_title, m_titleSize, "");

@@ -32,6 +32,9 @@ public:
     void setEnabled(const bool on) { m_enabled = on; }
     bool isPressed() const { return m_pressed; }
     void setPressed(const bool on) { m_pressed = on; }
+    // While pressed (and enabled) its picture is drawn tinted by this colour.
+    void setPressedTint(const Color3 tint) { m_pressedTint = tint; }
+    Color3 pressedTint() const { return m_pressedTint; }
     // Runs the callback (the menu does this on a completed tap).
     void activate();
 
@@ -48,6 +51,7 @@ private:
     Callback m_callback;
     bool m_enabled = true;
     bool m_pressed = false;
+    Color3 m_pressedTint = colors::kWhite;
 };
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 #include "Game/Panels/GameMissionLayer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "Base/Log.h"
@@ -19,6 +20,7 @@
 
 namespace {
 constexpr int kPulseTag = 801;
+constexpr float kTipSlide = 120;
 
 engine::ActionPtr Pulse() {
     return engine::act::forever(
@@ -55,7 +57,28 @@ bool GameMissionLayer::build() {
     addChild(root);
     if (engine::Node* p = m_pRoot->findDeep("MainPanel")) p->setVisible(false);
     if (engine::Node* c = m_pRoot->findDeep("menuChest")) c->setVisible(false);
-    if (engine::Node* t = m_pRoot->findDeep("chestTip")) t->setVisible(false);
+    if (engine::Node* t = m_pRoot->findDeep("chestTip")) {
+        t->setVisible(false);
+        m_tipPlace = t->position();
+    }
+    for (int slot = 0; slot < 2; ++slot) {
+        const std::string n = std::to_string(slot);
+        if (auto* b = m_pRoot->findDeep<engine::MenuItem>("sprGameMissionMenu" + n))
+            b->setPressedTint({126, 126, 126});
+        if (auto* award = m_pRoot->findDeep<engine::Label>("ttfGameMissionAward" + n))
+            award->setFontSize(20);
+    }
+    // While the panel is open a touch outside it (and off its button) closes it; the
+    // touch goes on to whatever is below.
+    addTouchListener(engine::TouchListener::make([this](const engine::Touch& touch) {
+        engine::Node* const panel = m_pRoot->findDeep("MainPanel");
+        engine::Node* const button = m_pRoot->findDeep("menuGameMission");
+        if (panel == nullptr || !panel->isVisibleInTree()) return false;
+        if (panel->containsWorldPoint(touch.location)) return false;
+        if (button != nullptr && button->containsWorldPoint(touch.location)) return false;
+        panel->setVisible(false);
+        return false;
+    }));
     redraw();
     return true;
 }
@@ -102,28 +125,76 @@ void GameMissionLayer::onSubGetTaskPrizeSuccess(const room::tagTaskPrize& prize)
                        : item.dwItemID == 260 ? "propIcon/sprGoodsIcon18.png"
                                               : "propIcon/sprGoodsIcon36.png";
     if (unit == nullptr) return;
+    char text[96];
+    std::snprintf(text, sizeof text, "恭喜获得 : %u%s", item.dwCount, unit);
+    playChestOpening(icon, text);
+}
+
+void GameMissionLayer::playChestOpening(const std::string& icon, const std::string& text) {
+    namespace act = engine::act;
     RemoveNamed(m_pRoot, "chestOpening");
     auto scene = engine::Node::create();
     scene->setName("chestOpening");
-    for (const char* part : {"Game/Chest/sprChestShine.png", "Game/Chest/sprChestGiftBg.png",
-                             "Game/Chest/sprChestOpen.png"}) {
-        auto s = engine::Sprite::create(part);
-        s->setPosition(640, 420);
+    scene->setPosition(640, 400);
+    const auto piece = [&scene](const char* picture, const char* name, const float x,
+                                const float y) {
+        auto s = engine::Sprite::create(std::string("Game/Chest/") + picture + ".png");
+        s->setName(name);
+        s->setPosition(x, y);
         scene->addChild(s);
+        return s.get();
+    };
+    // The closed chest shakes, flashes and opens in its turning shine; stars burst out;
+    // then the gift shows on its board under its title.
+    engine::Node* const shine = piece("sprChestShine", "chestShine", 0, 40);
+    shine->setScale(1.6f);
+    shine->setOpacity(0);
+    engine::Node* const closed = piece("sprChestClose", "chestClosed", 0, 40);
+    engine::Node* const flash = piece("sprChestFlash", "chestFlash", 0, 40);
+    flash->setOpacity(0);
+    engine::Node* const open = piece("sprChestOpen", "chestOpened", 0, 40);
+    open->setVisible(false);
+    engine::Node* const board = piece("sprChestGiftBg", "chestGiftBoard", 0, -20);
+    board->setVisible(false);
+    engine::Node* const title = piece("sprChestGiftTitleBg", "chestGiftTitle", 0, 80);
+    title->setVisible(false);
+    closed->runAction(
+        act::sequence({act::rotateBy(0.08f, 8), act::rotateBy(0.16f, -16), act::rotateBy(0.16f, 16),
+                       act::rotateBy(0.08f, -8), act::hide()}));
+    flash->runAction(act::sequence(
+        {act::delay(0.45f), act::fadeIn(0.1f), act::fadeOut(0.25f), act::removeSelf()}));
+    open->runAction(act::sequence({act::delay(0.5f), act::show()}));
+    shine->runAction(act::sequence({act::delay(0.5f), act::fadeIn(0.2f)}));
+    shine->runAction(act::forever(act::rotateBy(4, 360)));
+    for (int i = 0; i < 6; ++i) {
+        auto star = engine::Sprite::create("Game/Chest/sprChestStar.png");
+        star->setName("chestStar");
+        star->setPosition(0, 40);
+        star->setScale(0.3f);
+        star->setVisible(false);
+        const float a = static_cast<float>(i) * 3.14159265f / 3;
+        star->runAction(
+            act::sequence({act::delay(0.5f), act::show(),
+                           act::spawn({act::moveBy(0.5f, {150 * std::cos(a), 110 * std::sin(a)}),
+                                       act::scaleTo(0.5f, 1), act::fadeOut(0.5f)}),
+                           act::removeSelf()}));
+        scene->addChild(star);
     }
     auto gift = engine::Sprite::create(icon);
-    gift->setPosition(640, 440);
+    gift->setName("chestGift");
+    gift->setPosition(0, -10);
+    gift->setVisible(false);
     scene->addChild(gift);
-    char text[96];
-    std::snprintf(text, sizeof text, "恭喜获得 : %u%s", item.dwCount, unit);
     auto label = engine::Label::create(text, 28);
     label->setName("chestPrize");
     label->setColor({255, 236, 160});
-    label->setPosition(640, 320);
+    label->setPosition(0, -80);
+    label->setVisible(false);
     scene->addChild(label);
-    scene->setScale(0.2f);
-    scene->runAction(engine::act::sequence(
-        {engine::act::scaleTo(0.3f, 1), engine::act::delay(2.5f), engine::act::removeSelf()}));
+    for (engine::Node* const n : {board, title, static_cast<engine::Node*>(gift.get()),
+                                  static_cast<engine::Node*>(label.get())})
+        n->runAction(act::sequence({act::delay(1.0f), act::show()}));
+    scene->runAction(act::sequence({act::delay(3.5f), act::removeSelf()}));
     m_pRoot->addChild(scene, 50);
 }
 
@@ -196,11 +267,14 @@ void GameMissionLayer::showChestTip() {
     char text[64];
     std::snprintf(text, sizeof text, "再玩 %d 局即可开启幸运宝箱", remaining);
     if (auto* l = tip->findDeep<engine::Label>("ttfChestTip")) l->setText(text);
+    // It slides in from the chest's side, stays 2 s and hides.
     tip->stopAllActions();
     tip->setVisible(true);
+    tip->setPosition(m_tipPlace.x + kTipSlide, m_tipPlace.y);
     tip->setOpacity(0);
-    tip->runAction(engine::act::sequence(
-        {engine::act::fadeIn(0.3f), engine::act::delay(2), engine::act::hide()}));
+    tip->runAction(
+        engine::act::spawn({engine::act::moveTo(0.3f, m_tipPlace), engine::act::fadeIn(0.3f)}));
+    tip->runAction(engine::act::sequence({engine::act::delay(2.3f), engine::act::hide()}));
 }
 
 void GameMissionLayer::onMenuGameMission() {

@@ -39,10 +39,12 @@ private:
     bool build();
     void redraw();
     void showChestTip();
+    void playChestOpening(const std::string& icon, const std::string& text);
     engine::Node* m_pRoot = nullptr;
     GameTableLayer* m_pTable = nullptr;
     ITableSceneLink* m_pScene = nullptr;
     bool m_bChest = false;
     std::vector<tagGameTaskInfo> m_tasks;
     int m_nShownKind[2] = {-1, -1};  // the task kind of each shown slot
+    engine::Vec2 m_tipPlace;
 };
