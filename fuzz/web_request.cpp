@@ -64,6 +64,11 @@ World& TheWorld() {
 
 }  // namespace
 
+// Undefined behaviour stops the run, except the JSON library's one noted in ubsan.supp.
+extern "C" const char* __ubsan_default_options() {
+    return "halt_on_error=1:print_stacktrace=1:suppressions=" ZEVAD_SOURCE_DIR "/fuzz/ubsan.supp";
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     World& w = TheWorld();
     if (size < 2) return 0;

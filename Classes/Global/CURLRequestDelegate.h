@@ -48,6 +48,11 @@ public:
 
     virtual void onHttpRequestCompleted(engine::HttpClient* pClient,
                                         const engine::HttpResponse& response);
+    // The member a scene binds as its completion; it reads the answer as above.
+    void onHttpRequestCompleted1(engine::HttpClient* pClient,
+                                 const engine::HttpResponse& response) {
+        onHttpRequestCompleted(pClient, response);
+    }
 
     // For the senders: answers taken with this guard stop when the screen is
     // destroyed or drops its answers.

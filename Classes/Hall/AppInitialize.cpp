@@ -21,6 +21,8 @@
 #include "Global/SoundMgr.h"
 #include "Hall/HallGlobals.h"
 #include "Hall/HallWindow/LobbyHallHost.h"
+#include "Hall/Lobby/LobbyScene.h"
+#include "Hall/LoginScene.h"
 #include "Hall/WelcomeScene.h"
 
 namespace {
@@ -164,7 +166,10 @@ bool AppInitialize::InitializeApp() {
 
     step("game constants");
     GameConstantsData::getInstance()->initConstatnsData();
-    // The hall's feature screens open from the lobby.
+    // A login leads to the hall, and the hall back to the login; the hall's
+    // feature screens open from it.
+    LoginScene::setHallFactory([](const int nLoginFlag) { return LobbyScene::scene(nLoginFlag); });
+    LobbyScene::setLoginSceneFactory([] { return LoginScene::scene(0); });
     LobbyHallHost::installOpeners();
 
     step("remembered account");

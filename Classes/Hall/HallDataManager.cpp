@@ -1,6 +1,7 @@
 #include "Hall/HallDataManager.h"
 
 #include <algorithm>
+#include <charconv>
 
 #include "Base/Clock.h"
 #include "Base/SettingsStore.h"
@@ -24,6 +25,13 @@ int64_t Now() {
 
 int ClampCount(const int64_t count) {
     return static_cast<int>(std::clamp<int64_t>(count, 0, WebLimits::kMaxPropCount));
+}
+
+// A decimal counter of an answer's text; 0 when it is none.
+int64_t ParseCount(const std::string& text) {
+    int64_t value = 0;
+    const auto [stop, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc() && stop != text.data() ? value : 0;
 }
 
 template <typename T>
@@ -145,6 +153,11 @@ void HallDataManager::applyLogin(const LoginAnswer& login) {
     SetHallText(g_pszUserNickName, m_account.strNickName.c_str());
     SetHallText(g_pszUserPassword, m_account.strPassword.c_str());
     SetHallText(g_pszUserGold, m_account.strScore.c_str());
+    // What the login answer says of the treasure stands until the treasure
+    // answer comes: a sign-in reward before it adds to the real gold.
+    m_treasure.lGold = ParseCount(m_account.strScore);
+    m_treasure.lDiamond = ParseCount(m_account.strDiamond);
+    m_treasure.lSpinTicket = ParseCount(m_account.strSpinTicket);
 }
 
 bool HallDataManager::rememberAccount() const {

@@ -18,7 +18,6 @@
 #include "Engine/Scene.h"
 #include "Engine/Sprite.h"
 #include "Engine/Text.h"
-#include "Engine/TextureCache.h"
 #include "Global/AppGlobals.h"
 #include "Global/IHostApplication.h"
 #include "Global/JUtility.h"
@@ -26,8 +25,8 @@
 #include "Global/SceneTags.h"
 #include "Global/SoundMgr.h"
 #include "Hall/HallGlobals.h"
-#include "Hall/NoticeLayer.h"
 #include "Hall/Lobby/LobbyScene.h"
+#include "Hall/NoticeLayer.h"
 #include "Hall/SingleScene.h"
 
 namespace {
@@ -159,8 +158,12 @@ void LoginScene::onEnter() {
     playLoginPicture();
     schedule(kReplayTimer, kLoginReplay + kLoginFrames * kLoginFrameTime,
              [this](float) { playLoginPicture(); });
-    // The screen is up: pictures no screen uses any more can go.
-    scheduleOnce("login.purge", 0, [](float) { engine::TextureCache::shared().removeUnused(); });
+}
+
+void LoginScene::onEnterTransitionDidFinish() {
+    engine::Layer::onEnterTransitionDidFinish();
+    // The screen is up: pictures and frames no screen uses any more can go.
+    engine::PurgeUnusedPictures();
 }
 
 void LoginScene::playLoginPicture() {

@@ -69,6 +69,7 @@ public:
     const char* kind() const override { return "LoginScene"; }
 
     void onEnter() override;
+    void onEnterTransitionDidFinish() override;
 
     // --- the player's ways in
     void doQuickLoginIn();

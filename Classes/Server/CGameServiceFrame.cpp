@@ -112,13 +112,14 @@ bool CGameServiceFrame::OnStart(IUnknownEx* const pIUnknownEx) {
     m_pTableFrame = new (std::nothrow) CTableFrame();
     const tagTableFrameParameter Parameter{static_cast<IUnknownEx*>(this), m_pIGameServiceManager,
                                            m_pGameServiceAttrib, m_pGameServiceOption};
-    if (m_pTableFrame == nullptr || !m_pTableFrame->InitTableFrame(0, Parameter)) {
+    if (m_pTableFrame == nullptr || !m_pTableFrame->InitTableFrame(m_wTableNumber, Parameter)) {
         // A room without a working table cannot seat anybody.
         DestroyTable();
         FreeBindTables();
         CTableFrame::ResetConfig();
         return false;
     }
+    m_pTableFrame->SetHandRecorder(m_pHandRecorder);
 
     m_AndroidUserManager.InitAndroidUserManager(m_pISingleManager, m_pIGameServiceManager,
                                                 &m_ServerUserManager, this);
@@ -253,14 +254,16 @@ bool CGameServiceFrame::DeleteUserItem(IServerUserItem* const pIServerUserItem) 
 bool CGameServiceFrame::SetTableTimer(const uint16_t wTableID, const uint32_t dwTimerID,
                                       const uint32_t dwElapse, const uint32_t dwRepeat,
                                       const uint32_t dwBindParameter) {
-    if (m_pTableFrame == nullptr || wTableID != 0 || m_pISingleManager == nullptr) return false;
+    if (m_pTableFrame == nullptr || wTableID != m_wTableNumber || m_pISingleManager == nullptr)
+        return false;
     if (dwTimerID >= IDI_TABLE_RANGE) return false;
     return m_pISingleManager->SetTimer(IDI_TABLE_START + wTableID * IDI_TABLE_RANGE + dwTimerID,
                                        dwElapse, dwRepeat, dwBindParameter);
 }
 
 bool CGameServiceFrame::KillTableTimer(const uint16_t wTableID, const uint32_t dwTimerID) {
-    if (m_pTableFrame == nullptr || wTableID != 0 || m_pISingleManager == nullptr) return false;
+    if (m_pTableFrame == nullptr || wTableID != m_wTableNumber || m_pISingleManager == nullptr)
+        return false;
     if (dwTimerID >= IDI_TABLE_RANGE) return false;
     return m_pISingleManager->KillTimer(IDI_TABLE_START + wTableID * IDI_TABLE_RANGE + dwTimerID);
 }
@@ -275,7 +278,7 @@ bool CGameServiceFrame::OnTimer(const uint32_t dwTimerID, const uint32_t dwBindP
     if (dwTimerID < IDI_TABLE_START) return false;
     const uint32_t dwTableID = (dwTimerID - IDI_TABLE_START) / IDI_TABLE_RANGE;
     const uint32_t dwTableTimer = (dwTimerID - IDI_TABLE_START) % IDI_TABLE_RANGE;
-    if (dwTableID != 0 || m_pTableFrame == nullptr) return false;
+    if (dwTableID != m_wTableNumber || m_pTableFrame == nullptr) return false;
     return m_pTableFrame->OnEventTimer(dwTableTimer, dwBindParameter);
 }
 
@@ -324,7 +327,7 @@ bool CGameServiceFrame::SendUserDataBatch(IServerUserItem* const pIServerUserIte
 bool CGameServiceFrame::SendTableDataBatch(const uint16_t wTableID, const uint16_t wMainCmdID,
                                            const uint16_t wSubCmdID, const void* const pData,
                                            const uint16_t wDataSize) {
-    if (m_pTableFrame == nullptr || wTableID != 0) return false;
+    if (m_pTableFrame == nullptr || wTableID != m_wTableNumber) return false;
     // The chairs are read afresh each time: a delivery may seat or unseat somebody.
     for (uint16_t i = 0; i < m_pTableFrame->GetChairCount(); ++i) {
         IServerUserItem* const pUser = m_pTableFrame->GetServerUserItem(i);
@@ -399,7 +402,7 @@ bool CGameServiceFrame::SendUserScore(IServerUserItem* const pIServerUserItem) {
 }
 
 bool CGameServiceFrame::SendTableStatus(const uint16_t wTableID) {
-    if (m_pTableFrame == nullptr || wTableID != 0) return false;
+    if (m_pTableFrame == nullptr || wTableID != m_wTableNumber) return false;
     const CMD_GR_TableStatus status{wTableID, static_cast<uint8_t>(m_pTableFrame->IsTableLocked()),
                                     static_cast<uint8_t>(m_pTableFrame->IsGameStarted())};
     return SendTableDataBatch(wTableID, MAIN_TABLE_STATUS, SUB_GR_TABLE_STATUS, &status,

@@ -20,6 +20,7 @@
 #include "Server/CTableFrame.h"
 #include "Server/IGameServiceFrame.h"
 #include "Server/IGameServiceManager.h"
+#include "Server/IHandRecorder.h"
 #include "Server/ISingleManager.h"
 
 // One connection.
@@ -86,6 +87,11 @@ public:
     // Shared tables: an automatic seat takes a free chair of the table as it is (none free:
     // the user waits unseated) instead of forming the table anew with the robots.
     void SetSharedSeats(bool bShared) { m_bSharedSeats = bShared; }
+    // The number of the frame's one table (before OnStart; default 0): a server running many
+    // frames numbers their tables apart, so that their records and deals differ.
+    void SetTableNumber(uint16_t wTableNumber) { m_wTableNumber = wTableNumber; }
+    // Told of the table's scores and hands (null: nobody).
+    void SetHandRecorder(IHandRecorder* pRecorder);
 
     // Sending.
     bool SendDataToClient(uint32_t dwSocketID, uint16_t wMainCmdID, uint16_t wSubCmdID,
@@ -187,4 +193,6 @@ private:
     };
     std::map<uint16_t, BindProfile> m_BindProfiles;
     bool m_bSharedSeats = false;
+    uint16_t m_wTableNumber = 0;
+    IHandRecorder* m_pHandRecorder = nullptr;
 };

@@ -96,6 +96,11 @@ void CGameServiceFrame::FillNewUserData(tagServerUserData& UserData, const uint1
     UserData.lCardsToolState = 0;
 }
 
+void CGameServiceFrame::SetHandRecorder(IHandRecorder* const pRecorder) {
+    m_pHandRecorder = pRecorder;
+    if (m_pTableFrame != nullptr) m_pTableFrame->SetHandRecorder(pRecorder);
+}
+
 bool CGameServiceFrame::OnSocketMainLogon(const uint16_t wSubCmdID, const void* const pData,
                                           const uint16_t wDataSize, const uint32_t dwSocketID) {
     if (wSubCmdID != SUB_GR_LOGON_USERID) return false;
@@ -158,7 +163,9 @@ bool CGameServiceFrame::OnSocketMainUser(const uint16_t wSubCmdID, const void* c
         case SUB_GR_USER_LOOKON_REQ: {
             CMD_GR_UserSitReq request{};
             if (!room::ReadSitRequest(pData, wDataSize, request)) return false;
-            if (request.wTableID != INVALID_TABLE && request.wTableID >= wTableCount) return false;
+            if (request.wTableID != INVALID_TABLE &&
+                (wTableCount == 0 || request.wTableID != m_wTableNumber))
+                return false;
             if (request.wChairID != INVALID_CHAIR && request.wChairID >= wChairCount) return false;
             if (wSubCmdID == SUB_GR_USER_SIT_REQ && wChairCount == kBigTableChairs &&
                 pUser->GetTableID() != INVALID_TABLE) {

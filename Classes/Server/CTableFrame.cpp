@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "Base/Clock.h"
+#include "Server/IHandRecorder.h"
 
 namespace {
 
@@ -574,6 +575,7 @@ bool CTableFrame::ContinueGame(const bool bStartEvent) {
 }
 
 bool CTableFrame::ConcludeGame(const bool bKeepRunning) {
+    if (m_pHandRecorder != nullptr) m_pHandRecorder->OnHandConcluded();
     if (!bKeepRunning) {
         SetTableStatus(TABLE_STATUS_STARTED, false);
         m_cbGameStatus = 0;
@@ -654,6 +656,9 @@ bool CTableFrame::WriteUserScore(IServerUserItem* const pIServerUserItem, const 
     }
     const tagScoreInfo ScoreInfo{lScore, lRevenue, ScoreKind};
     pIServerUserItem->WriteScore(ScoreInfo, dwPlayTime, lAmount);
+    if (m_pHandRecorder != nullptr)
+        m_pHandRecorder->OnScoreWritten(pIServerUserItem->GetChairID(), pIServerUserItem,
+                                        ScoreInfo);
     if (m_pTableServiceFrame != nullptr) m_pTableServiceFrame->SendUserScore(pIServerUserItem);
 
     const int64_t lLimit = m_pTableOption != nullptr ? m_pTableOption->lRestrictScore : 0;

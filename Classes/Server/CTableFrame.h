@@ -22,6 +22,8 @@ inline constexpr uint8_t CHAIR_JOINED_LATE = 0x04;  // sat down into a running g
 inline constexpr uint16_t MAX_TABLE_CHAIR = 100;
 inline constexpr uint32_t MAX_TABLE_TIMER_ID = 30;
 
+class IHandRecorder;
+
 class CTableFrame : public ITableFrame {
 public:
     CTableFrame();
@@ -123,7 +125,12 @@ public:
     uint8_t GetGameCount() const { return m_cbGameCount; }
     ITableFrameSink* GetTableFrameSink() { return m_pITableFrameSink; }
 
+public:
+    // Told of the scores and the end of each hand (null: nobody).
+    void SetHandRecorder(IHandRecorder* pRecorder) { m_pHandRecorder = pRecorder; }
+
 private:
+    IHandRecorder* m_pHandRecorder = nullptr;
     bool IsValidChair(uint16_t wChairID) const { return wChairID < m_wTableChairCount; }
     // The chair of a user seated at this table, or INVALID_CHAIR.
     uint16_t ChairOf(IServerUserItem* pIServerUserItem) const;

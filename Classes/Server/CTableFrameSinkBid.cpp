@@ -37,11 +37,12 @@ bool CTableFrameSink::OnEventGameStart() {
     ++m_dwHandSerial;
 
     // The seed comes from the clock, so that a table under manual time deals the
-    // same hands on every run.
+    // same hands on every run. The table's number is spread over the seed's bits, so that
+    // tables dealing in the same (or a nearby) millisecond deal different hands.
     const int64_t lSeconds = base::Clock::UnixTime();
     const uint64_t lMillis = base::Clock::NowMs() % 1000;
     srand48(static_cast<long>(lMillis + static_cast<uint64_t>(lSeconds) * 1000 +
-                              m_pITableFrame->GetTableID()));
+                              uint64_t{m_pITableFrame->GetTableID()} * 2654435761u));
 
     const uint8_t cbLow = m_RoomConfig[0] < m_RoomConfig[1] ? m_RoomConfig[0] : m_RoomConfig[1];
     const uint8_t cbHigh = m_RoomConfig[0] < m_RoomConfig[1] ? m_RoomConfig[1] : m_RoomConfig[0];

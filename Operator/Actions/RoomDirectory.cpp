@@ -24,7 +24,7 @@ bool Serves(const std::string& rooms, const int64_t roomId, int64_t& players) {
 
 }  // namespace
 
-RoomServer PickRoomServer(ISqlSession& s, const ServiceSettings& cfg, const int64_t roomId,
+RoomServer FindRoomServer(ISqlSession& s, const ServiceSettings& cfg, const int64_t roomId,
                           const int64_t now) {
     RoomServer best;
     double bestLoad = 2.0;
@@ -43,6 +43,16 @@ RoomServer PickRoomServer(ISqlSession& s, const ServiceSettings& cfg, const int6
     if (!best.address.empty()) return best;
     if (!cfg.roomAddress.empty() && cfg.roomPort > 0) return {"", cfg.roomAddress, cfg.roomPort};
     throw Refusal("暂无可用的游戏服务器，请稍后再试");
+}
+
+RoomServer PickRoomServer(ISqlSession& s, const ServiceSettings& cfg, const int64_t roomId,
+                          const int64_t now) {
+    const RoomServer best = FindRoomServer(s, cfg, roomId, now);
+    // Counted at once, so that players arriving together before the server's next report
+    // spread over the servers; the report puts in the true count.
+    if (!best.name.empty())
+        s.exec("UPDATE room_servers SET players = players + 1 WHERE name = ?", {best.name});
+    return best;
 }
 
 int64_t RoomPlayers(ISqlSession& s, const ServiceSettings& cfg, const int64_t roomId,

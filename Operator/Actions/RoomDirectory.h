@@ -19,8 +19,11 @@ struct RoomServer {
     int64_t port = 0;
 };
 
-// Refusal when no server can take the room.
+// Refusal when no server can take the room. Counts the player on the chosen server
+// (the caller's transaction must be able to write).
 RoomServer PickRoomServer(ISqlSession& s, const ServiceSettings& cfg, int64_t roomId, int64_t now);
+// The same without counting anybody (room lists).
+RoomServer FindRoomServer(ISqlSession& s, const ServiceSettings& cfg, int64_t roomId, int64_t now);
 // Players the reporting servers count in the room.
 int64_t RoomPlayers(ISqlSession& s, const ServiceSettings& cfg, int64_t roomId, int64_t now);
 

@@ -101,7 +101,7 @@ void ServerList(ActionCtx& c) {
     ISqlSession& s = c.db();
     c.out.key("info").beginArray();
     for (const Room& room : Rooms(s, kind, kGoldRoom)) {
-        const RoomServer server = PickRoomServer(s, c.cfg, room.id, c.now);
+        const RoomServer server = FindRoomServer(s, c.cfg, room.id, c.now);
         c.out.beginObject();
         c.out.field("nolaizi", room.kind);
         c.out.field("name", room.name);
@@ -121,7 +121,7 @@ void ServerList(ActionCtx& c) {
 }
 
 void Enter(ActionCtx& c, const Room& room, const int64_t userId, const bool checked) {
-    c.transact(checked, [&](ISqlSession& s) {
+    c.transact(true, [&](ISqlSession& s) {
         UserRow u;
         if (!FindUser(s, userId, u)) throw Refusal("用户不存在");
         WriteEntry(c, s, userId, room, checked);

@@ -13,6 +13,8 @@
 #include "Base/SettingsStore.h"
 #include "Room/CRoomReporter.h"
 #include "Room/CRoomSession.h"
+#include "Server/CAndroidUserItemSink.h"
+#include "RoomServer/RoomWebLink.h"
 #include "Server/CGameServiceFrame.h"
 #include "Server/CGameServiceManager.h"
 
@@ -142,6 +144,10 @@ CRoomServer::CRoomServer(const tagRoomServerOptions& o)
     m_Option.wServiceType = 1;
     m_Option.wTableCount = 1;
     m_Option.lCellScore = o.nCellScore;
+    // The room's robot level, where the robots' seat agents read it.
+    if (!o.strRobotLevel.empty())
+        base::SettingsStore::Shared().SetString(RobotLevelKey(m_Option.wRoomNumber),
+                                                o.strRobotLevel);
     tagRoomRules rules;
     rules.dwRobotWaitMs = static_cast<uint32_t>(std::max(0, o.nRobotWaitMs));
     rules.dwGraceMs = static_cast<uint32_t>(std::max(0, o.nGraceSeconds)) * 1000u;
@@ -165,6 +171,7 @@ CRoomServer::CRoomServer(const tagRoomServerOptions& o)
 
 CRoomServer::~CRoomServer() {
     m_pReporter.reset();
+    m_pLink.reset();  // sends the hands still queued
     // Sessions and tables go before the loop whose sockets and timers they hold.
     m_Sessions.clear();
     m_pTables->Clear();
@@ -230,11 +237,25 @@ void CRoomServer::Run(const bool bStopOnSignals) {
         target.nCapacity = m_Options.nMaxConnections;
         target.nPeriodMs = m_Options.nReportMs;
         m_pReporter = std::make_unique<CRoomReporter>(target, [this] { return GetPlayers(); });
+        if (m_Options.bWebAccounts) {
+            op::RoomLinkSettings link;
+            link.url = m_Options.strReportUrl;
+            link.key = m_Options.strReportKey;
+            link.name = target.strName;
+            link.roomId = m_Options.nRoomID;
+            m_pLink = std::make_unique<op::RoomWebLink>(link);
+            m_pTables->SetRecorderMaker(
+                [this] { return m_pLink->recorderFor(m_Option.lCellScore); });
+        }
     }
     m_pLoop->Accept();
     m_pLoop->ScheduleTick();
     m_pLoop->m_Io.run();
     m_pReporter.reset();
+    if (m_pLink != nullptr) {
+        std::fprintf(stderr, "zevad-room-server: %llu hands written to the web service\n",
+                     static_cast<unsigned long long>(m_pLink->handsSent()));
+    }
 }
 
 void CRoomServer::Stop() {
@@ -293,9 +314,29 @@ std::string CRoomServer::ScoreKeyOf(const uint32_t dwClaimed, const std::string&
     return std::string(CGameServiceFrame::kScoreKey) + "." + std::to_string(it->second.qwSerial);
 }
 
-CRoomConnection::Place CRoomServer::PlaceFor(const uint64_t qwID, CMD_GR_LogonByUserID& logon) {
+CRoomConnection::Place CRoomServer::PlaceFor(const uint64_t qwID, CMD_GR_LogonByUserID& logon,
+                                             const std::string& peer) {
     const std::string digest(logon.szPassword, strnlen(logon.szPassword, sizeof(logon.szPassword)));
     const std::string strKey = ScoreKeyOf(logon.dwUserID, digest);
+    std::string strName = "玩家" + std::to_string(logon.dwUserID);
+    uint32_t dwUserID = 0;
+    if (m_pLink != nullptr) {
+        // The player must be who he says, and his coins are the service's.
+        op::RoomWebLink::Account account;
+        std::string why;
+        const auto verdict = m_pLink->logon(logon.dwUserID, digest, peer, account, why);
+        if (verdict != op::RoomWebLink::Logon::Accepted) {
+            std::fprintf(stderr, "zevad-room-server: logon of %u refused: %s\n", logon.dwUserID,
+                         why.c_str());
+            return {nullptr, CRoomService::kNoSlot,
+                    verdict == op::RoomWebLink::Logon::Refused ? "账号或密码错误，请重新登录！"
+                                                               : "服务器忙，请稍后再试！"};
+        }
+        if (strKey.empty()) return {nullptr, CRoomService::kNoSlot, ""};
+        base::SettingsStore::Shared().SetString(strKey, std::to_string(account.lGold));
+        if (!account.strNickname.empty()) strName = account.strNickname;
+        dwUserID = logon.dwUserID;  // the table knows him by the service's id
+    }
     // The room's coin limits.
     const int64_t lCoins = strKey.empty() ? 0 : base::SettingsStore::Shared().GetInt(strKey, 0);
     if (m_Options.lMinCoins > 0 && lCoins < m_Options.lMinCoins)
@@ -303,8 +344,8 @@ CRoomConnection::Place CRoomServer::PlaceFor(const uint64_t qwID, CMD_GR_LogonBy
     if (m_Options.lMaxCoins > 0 && lCoins > m_Options.lMaxCoins)
         return {nullptr, CRoomService::kNoSlot,
                 "您的金币超过了该房间的上限，请到更高级的房间游戏！"};
-    const std::string strName = "玩家" + std::to_string(logon.dwUserID);
-    CRoomConnection::Place place = m_pTables->Enter(qwID, logon, strKey, strName, NowMs());
+    CRoomConnection::Place place =
+        m_pTables->Enter(qwID, logon, strKey, strName, NowMs(), dwUserID);
     Publish();
     return place;
 }
@@ -334,12 +375,16 @@ void CRoomServer::Publish() {
 
 void CRoomServer::OnTick() {
     const uint64_t qwNow = NowMs();
-    // The sessions' keep-alives and idleness; a session may close meanwhile: walk a copy.
-    std::vector<std::shared_ptr<CRoomSession>> sessions;
-    sessions.reserve(m_Sessions.size());
-    for (auto& [id, session] : m_Sessions) sessions.push_back(session);
-    const auto now = SteadyClock::now();
-    for (const auto& session : sessions) session->Tick(now);
+    // The sessions' keep-alives and idleness, ten times a second; a session may close
+    // meanwhile: walk a copy.
+    if (qwNow - std::min(qwNow, m_qwLastSessionTickMs) >= 100) {
+        m_qwLastSessionTickMs = qwNow;
+        m_SessionWalk.clear();
+        for (auto& [id, session] : m_Sessions) m_SessionWalk.push_back(session);
+        const auto now = SteadyClock::now();
+        for (const auto& session : m_SessionWalk) session->Tick(now);
+        m_SessionWalk.clear();
+    }
     // The tables are updated in slices, each its own handler, so that reads and writes of
     // connections are served between them instead of waiting for all tables.
     if (!m_bRoundPending) {

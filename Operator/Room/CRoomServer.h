@@ -31,6 +31,7 @@ struct tagRoomServerOptions {
     int nIdleSeconds = 60;
     int nGraceSeconds = 60;
     int nRobotWaitMs = 8000;
+    std::string strRobotLevel;  // the room's robots ("standard", "strong"; empty: standard)
     double fTimeScale = 1.0;
     int nMaxSeconds = 0;
     std::string strTranscriptDir;
@@ -41,6 +42,9 @@ struct tagRoomServerOptions {
     std::string strReportAddress;  // where players connect (default: the listen address)
     int nRoomID = 0;               // the web service's room this server serves (0: any)
     int nReportMs = 5000;
+    // The web service at strReportUrl keeps the accounts: each logon's id and digest are
+    // checked there, the player's coins read from it, every hand's results written back.
+    bool bWebAccounts = false;
 };
 
 // What the server did, for its last words and for tests.
@@ -56,6 +60,9 @@ struct tagRoomServerCounts {
 
 class CRoomSession;
 class CRoomReporter;
+namespace op {
+class RoomWebLink;
+}
 
 class CRoomServer {
 public:
@@ -80,7 +87,9 @@ public:
     int GetTables() const { return m_nTables.load(); }
 
     // For the sessions.
-    CRoomConnection::Place PlaceFor(uint64_t qwID, CMD_GR_LogonByUserID& logon);
+    // peer: the player's address (the web service counts his failed logons by it).
+    CRoomConnection::Place PlaceFor(uint64_t qwID, CMD_GR_LogonByUserID& logon,
+                                    const std::string& peer = "");
     void OnClosed(uint64_t qwID, CRoomConnection& connection);
     std::string TranscriptPath(uint64_t qwID) const;
     uint64_t NowMs() const;
@@ -100,6 +109,7 @@ private:
     std::unique_ptr<CRoomTables> m_pTables;
     std::map<uint64_t, std::shared_ptr<CRoomSession>> m_Sessions;
     std::unique_ptr<CRoomReporter> m_pReporter;
+    std::unique_ptr<op::RoomWebLink> m_pLink;
 
     // Each player keeps his own coins in the settings store, under a key of his identity (the
     // claimed id with its digest; the digest itself is never written). The identities
@@ -116,6 +126,8 @@ private:
     std::atomic<int> m_nPlayers{0};
     std::atomic<int> m_nTables{0};
     uint64_t m_qwStartMs = 0;
+    uint64_t m_qwLastSessionTickMs = 0;
+    std::vector<std::shared_ptr<CRoomSession>> m_SessionWalk;
     bool m_bRoundPending = false;
     bool m_bStopping = false;
     std::string m_strTranscriptStamp;

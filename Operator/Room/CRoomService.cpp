@@ -14,8 +14,9 @@ constexpr uint32_t kBindMask = 0xFFFF;
 }  // namespace
 
 CRoomService::CRoomService(tagGameServiceAttrib* const pAttrib, tagGameServiceOption* const pOption,
-                           const bool bShared, const uint32_t dwRobotWaitMs)
-    : m_bShared(bShared), m_dwRobotWaitMs(dwRobotWaitMs) {
+                           const bool bShared, const uint32_t dwRobotWaitMs,
+                           const uint16_t wTableNumber)
+    : m_bShared(bShared), m_wTableNumber(wTableNumber), m_dwRobotWaitMs(dwRobotWaitMs) {
     m_pFrame = new (std::nothrow) CGameServiceFrame();
     m_pManager = new (std::nothrow) CGameServiceManager();
     if (m_pFrame == nullptr || m_pManager == nullptr || pAttrib == nullptr || pOption == nullptr)
@@ -25,6 +26,7 @@ CRoomService::CRoomService(tagGameServiceAttrib* const pAttrib, tagGameServiceOp
     m_pFrameInterface = m_pFrame;
     m_pFrame->SetServiceParameter(pAttrib, pOption, m_pManager);
     m_pFrame->SetSharedSeats(bShared);
+    m_pFrame->SetTableNumber(wTableNumber);
     m_bStarted = m_pFrame->OnStart(static_cast<ISingleManager*>(this));
 }
 
@@ -80,12 +82,17 @@ void CRoomService::SetPlayerSink(const uint32_t dwSocketID, SendFn fn) {
 }
 
 void CRoomService::SetPlayerProfile(const uint32_t dwSocketID, const std::string& strScoreKey,
-                                    const std::string& strNickname) {
+                                    const std::string& strNickname, const uint32_t dwUserID) {
     // Each player of a shared table gets an id of his own (a held player keeps his while
     // his bind index serves somebody else); the robots have 101 and 102.
     if (m_pFrame != nullptr && FindSlot(dwSocketID) != nullptr)
         m_pFrame->SetBindProfile(static_cast<uint16_t>(dwSocketID & kBindMask), strScoreKey,
-                                 strNickname, m_bShared ? ++m_dwLastUserID : 0);
+                                 strNickname,
+                                 dwUserID != 0 ? dwUserID : (m_bShared ? ++m_dwLastUserID : 0));
+}
+
+void CRoomService::SetHandRecorder(IHandRecorder* const pRecorder) {
+    if (m_pFrame != nullptr) m_pFrame->SetHandRecorder(pRecorder);
 }
 
 bool CRoomService::Bind(const uint32_t dwSocketID) {

@@ -14,6 +14,7 @@
 
 #include "Server/CRobotNameTable.h"
 #include "Server/CServiceTimerList.h"
+#include "Server/IHandRecorder.h"
 #include "Server/ISingleManager.h"
 #include "Server/ServiceRecords.h"
 
@@ -34,12 +35,13 @@ public:
     // bShared: a shared table (seats by the rules above); otherwise the player's automatic
     // seat forms the table with the two robots at once, as offline.
     CRoomService(tagGameServiceAttrib* pAttrib, tagGameServiceOption* pOption, bool bShared = false,
-                 uint32_t dwRobotWaitMs = 8000);
+                 uint32_t dwRobotWaitMs = 8000, uint16_t wTableNumber = 0);
     ~CRoomService();
     CRoomService(const CRoomService&) = delete;
     CRoomService& operator=(const CRoomService&) = delete;
 
     bool IsStarted() const { return m_bStarted; }
+    uint16_t GetTableNumber() const { return m_wTableNumber; }
 
     // A free slot for a new connection: its socket id, or kNoSlot when the table has as many
     // players as chairs (held players count: their chairs wait for them, so a held player
@@ -47,9 +49,13 @@ public:
     uint32_t OpenSlot(bool bHeldReturning = false);
     // Where the slot's messages go (null: nowhere).
     void SetPlayerSink(uint32_t dwSocketID, SendFn fn);
-    // The coins key and name of the slot's next logon (see CGameServiceFrame::SetBindProfile).
+    // The coins key and name of the slot's next logon (see CGameServiceFrame::SetBindProfile),
+    // and the user id the table is to know him by (0: one the table chooses; the web
+    // service's accounts keep theirs).
     void SetPlayerProfile(uint32_t dwSocketID, const std::string& strScoreKey,
-                          const std::string& strNickname);
+                          const std::string& strNickname, uint32_t dwUserID = 0);
+    // Told of the table's scores and hands; must outlive the table (null: nobody).
+    void SetHandRecorder(IHandRecorder* pRecorder);
     bool Bind(uint32_t dwSocketID);
     bool Read(uint32_t dwSocketID, uint16_t wMain, uint16_t wSub, const void* pData,
               uint16_t wSize);
@@ -118,6 +124,7 @@ private:
     CRobotNameTable m_Names;  // names of this table's robots
     Slot m_Slots[kPlayerSlots];
     bool m_bShared = false;
+    uint16_t m_wTableNumber = 0;
     uint32_t m_dwRobotWaitMs = 0;
     uint16_t m_wRobotSeats = 0;     // chairs the robots keep (shared tables)
     uint64_t m_qwEmptySinceMs = 0;  // since when a chair has waited for a player (0: none)

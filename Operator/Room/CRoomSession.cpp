@@ -18,7 +18,12 @@ CRoomSession::CRoomSession(CRoomServer& server, asio::ip::tcp::socket socket, co
                                        nPeriodMs + static_cast<int>(qwPhase * nPeriodMs / 1000));
     m_pConnection = std::make_unique<CRoomConnection>(
         [this](const uint8_t* d, size_t n) { return Write(d, n); },
-        [this](CMD_GR_LogonByUserID& logon) { return m_Server.PlaceFor(m_qwID, logon); });
+        [this](CMD_GR_LogonByUserID& logon) {
+            asio::error_code error;
+            const auto peer = m_Socket.remote_endpoint(error);
+            return m_Server.PlaceFor(m_qwID, logon,
+                                     error ? std::string() : peer.address().to_string());
+        });
     // The history file is made at the connection's first record: a connection that says
     // nothing leaves no file.
     if (!server.Opts().strTranscriptDir.empty()) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <random>
 
 namespace {
 
@@ -17,7 +18,12 @@ bool SameDigest(const std::string& a, const std::string& b) {
 
 CRoomTables::CRoomTables(tagGameServiceAttrib* const pAttrib, tagGameServiceOption* const pOption,
                          const tagRoomRules& rules)
-    : m_pAttrib(pAttrib), m_pOption(pOption), m_Rules(rules) {}
+    : m_pAttrib(pAttrib), m_pOption(pOption), m_Rules(rules) {
+    // Each server numbers its tables from a place of its own, so that tables of two servers
+    // seldom share a number (and with it, dealing in the same millisecond, a deal).
+    std::random_device random;
+    m_wLastNumber = static_cast<uint16_t>(random() % 0xFFFE);
+}
 
 std::shared_ptr<CRoomService> CRoomTables::ChooseTable(
     const std::shared_ptr<CRoomService>& pPrefer) {
@@ -35,7 +41,30 @@ std::shared_ptr<CRoomService> CRoomTables::ChooseTable(
         }
     }
     if (pBest != nullptr) return pBest;
-    auto pRoom = std::make_shared<CRoomService>(m_pAttrib, m_pOption, true, m_Rules.dwRobotWaitMs);
+    // Each table gets a number no other table has now (its records and its deals differ).
+    uint16_t wNumber = 0;
+    for (uint32_t i = 0; i < 0xFFFE && wNumber == 0; ++i) {
+        m_wLastNumber = static_cast<uint16_t>(m_wLastNumber % 0xFFFE + 1);
+        const bool bTaken = std::any_of(m_Tables.begin(), m_Tables.end(), [this](const Table& t) {
+            return t.pRoom->GetTableNumber() == m_wLastNumber;
+        });
+        if (!bTaken) wNumber = m_wLastNumber;
+    }
+    if (wNumber == 0) return nullptr;
+    std::shared_ptr<CRoomService> pRoom;
+    if (m_fnRecorder) {
+        // The recorder is let go right after its table.
+        IHandRecorder* const pRecorder = m_fnRecorder().release();
+        pRoom.reset(new CRoomService(m_pAttrib, m_pOption, true, m_Rules.dwRobotWaitMs, wNumber),
+                    [pRecorder](CRoomService* p) {
+                        delete p;
+                        delete pRecorder;
+                    });
+        pRoom->SetHandRecorder(pRecorder);
+    } else {
+        pRoom =
+            std::make_shared<CRoomService>(m_pAttrib, m_pOption, true, m_Rules.dwRobotWaitMs, wNumber);
+    }
     if (!pRoom->IsStarted()) return nullptr;
     m_Tables.push_back(Table{pRoom, 0, 0});
     ++m_qwTablesMade;
@@ -54,7 +83,8 @@ std::map<CRoomTables::Identity, CRoomTables::Presence>::iterator CRoomTables::Fi
 
 CRoomConnection::Place CRoomTables::Enter(const uint64_t qwConnection, CMD_GR_LogonByUserID& logon,
                                           const std::string& strScoreKey,
-                                          const std::string& strNickname, const uint64_t qwNowMs) {
+                                          const std::string& strNickname, const uint64_t qwNowMs,
+                                          const uint32_t dwUserID) {
     const std::string digest(logon.szPassword, strnlen(logon.szPassword, sizeof(logon.szPassword)));
     // An empty digest proves nothing: such a player is nobody else, and never takes a chair
     // back (a digest read from the wire never holds a NUL).
@@ -98,7 +128,7 @@ CRoomConnection::Place CRoomTables::Enter(const uint64_t qwConnection, CMD_GR_Lo
     if (pRoom == nullptr) return place;
     const uint32_t dwSocketID = pRoom->OpenSlot(false);
     if (dwSocketID == CRoomService::kNoSlot) return place;
-    pRoom->SetPlayerProfile(dwSocketID, strScoreKey, strNickname);
+    pRoom->SetPlayerProfile(dwSocketID, strScoreKey, strNickname, dwUserID);
     m_Presence[id] = Presence{pRoom, qwConnection, 0, 0};
     m_Connections[qwConnection] = id;
     return {pRoom, dwSocketID, ""};
@@ -141,9 +171,8 @@ void CRoomTables::Leave(const uint64_t qwConnection, CRoomConnection& connection
 }
 
 size_t CRoomTables::GetHeldCount() const {
-    return m_Presence.size() -
-           std::count_if(m_Presence.begin(), m_Presence.end(),
-                         [](const auto& p) { return p.second.qwConnection != 0; });
+    // Every connected player has his presence; the other presences are holds.
+    return m_Presence.size() - std::min(m_Presence.size(), m_Connections.size());
 }
 
 void CRoomTables::UpdateTables(const size_t dwFrom, const size_t dwTo, const uint64_t qwNowMs) {
@@ -160,7 +189,10 @@ void CRoomTables::UpdateTables(const size_t dwFrom, const size_t dwTo, const uin
 }
 
 void CRoomTables::Sweep(const uint64_t qwNowMs) {
-    for (auto it = m_Presence.begin(); it != m_Presence.end();) {
+    // Holds past their grace are forgotten once a second (a hold is checked when it is used).
+    const bool bExpire = qwNowMs - std::min(qwNowMs, m_qwLastExpiryMs) >= 1000;
+    if (bExpire) m_qwLastExpiryMs = qwNowMs;
+    for (auto it = bExpire ? m_Presence.begin() : m_Presence.end(); it != m_Presence.end();) {
         const bool bGone = it->second.qwConnection == 0 &&
                            (qwNowMs > it->second.qwDeadlineMs || it->second.pRoom.expired());
         it = bGone ? m_Presence.erase(it) : std::next(it);

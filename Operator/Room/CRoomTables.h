@@ -38,13 +38,16 @@ public:
     CRoomTables& operator=(const CRoomTables&) = delete;
 
     void SetCloser(CloseFn fn) { m_fnClose = std::move(fn); }
+    // Makes the hand recorder of each new table (it lives as long as the table).
+    using RecorderFn = std::function<std::unique_ptr<IHandRecorder>()>;
+    void SetRecorderMaker(RecorderFn fn) { m_fnRecorder = std::move(fn); }
 
     // The place of a logon arriving on a connection, with the coins key and the name of the
     // player (see CGameServiceFrame::SetBindProfile). The record's user id is rewritten for a
     // player taking his held chair back.
     CRoomConnection::Place Enter(uint64_t qwConnection, CMD_GR_LogonByUserID& logon,
                                  const std::string& strScoreKey, const std::string& strNickname,
-                                 uint64_t qwNowMs);
+                                 uint64_t qwNowMs, uint32_t dwUserID = 0);
     // The connection has closed: it lets go of its table, and a player dropped from a running
     // hand is held for the grace.
     void Leave(uint64_t qwConnection, CRoomConnection& connection, uint64_t qwNowMs);
@@ -94,10 +97,13 @@ private:
     tagGameServiceOption* m_pOption;
     tagRoomRules m_Rules;
     CloseFn m_fnClose;
+    RecorderFn m_fnRecorder;
     std::vector<Table> m_Tables;
     std::map<Identity, Presence> m_Presence;
     std::map<uint64_t, Identity> m_Connections;  // connected players with a known identity
     uint64_t m_qwAnonymous = 0;
+    uint16_t m_wLastNumber = 0;  // the number of the table made last
+    uint64_t m_qwLastExpiryMs = 0;
     uint64_t m_qwReconnects = 0;
     uint64_t m_qwHoldsDropped = 0;
     uint64_t m_qwTablesMade = 0;

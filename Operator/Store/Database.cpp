@@ -5,16 +5,9 @@
 #include <chrono>
 #include <thread>
 
+#include "Store/PgSession.h"
 #include "Store/Schema.h"
 #include "Store/SqliteSession.h"
-
-#ifndef ZEVAD_HAVE_PG
-namespace op {
-std::unique_ptr<Database> Database::OpenPostgres(const std::string&, size_t) {
-    throw StoreError(StoreError::Kind::Broken, "PostgreSQL support is not built in");
-}
-}  // namespace op
-#endif
 
 namespace op {
 
@@ -33,6 +26,15 @@ std::unique_ptr<Database> Database::OpenSqlite(const std::string& folder, const 
         SqlDialect::Sqlite);
     db->m_path = file;
     db->release(db->acquire());  // opens the file now, so that a bad folder is told at once
+    return db;
+}
+
+std::unique_ptr<Database> Database::OpenPostgres(const std::string& conninfo,
+                                                 const size_t poolSize) {
+    auto db =
+        std::make_unique<Database>([conninfo] { return std::make_unique<PgSession>(conninfo); },
+                                   poolSize, SqlDialect::Postgres);
+    db->release(db->acquire());  // connects now, so that a bad connection string is told at once
     return db;
 }
 
@@ -80,6 +82,8 @@ void Database::Backoff(const int attempt) {
 void Database::migrate() {
     for (const Migration& m : Migrations()) {
         write([&](ISqlSession& s) {
+            // Several web processes may start at once on one PostgreSQL: one migrates.
+            if (m_dialect == SqlDialect::Postgres) s.script("SELECT pg_advisory_xact_lock(7411)");
             s.script("CREATE TABLE IF NOT EXISTS schema_version (version BIGINT NOT NULL)");
             const SqlRows rows = s.query("SELECT max(version) FROM schema_version");
             const int have = rows.empty() ? 0 : rows[0].i32(0);
@@ -91,7 +95,8 @@ void Database::migrate() {
 }
 
 int Database::schemaVersion() {
-    return write([](ISqlSession& s) {
+    return write([this](ISqlSession& s) {
+        if (m_dialect == SqlDialect::Postgres) s.script("SELECT pg_advisory_xact_lock(7411)");
         s.script("CREATE TABLE IF NOT EXISTS schema_version (version BIGINT NOT NULL)");
         const SqlRows rows = s.query("SELECT max(version) FROM schema_version");
         return rows.empty() ? 0 : rows[0].i32(0);

@@ -8,8 +8,15 @@
 // handlers run, its actions and timers stop advancing) until it is on top
 // again. Only the top scene is drawn and touched.
 //
+// A change may come with a transition (Transition.h): the leaving scene
+// leaves the stage at once and is drawn, frozen, until the transition ends;
+// the arriving one enters at once and runs. When the transition has ended
+// (at once without one) the arriving scene's onEnterTransitionDidFinish
+// runs. No touch or key reaches a scene during a transition; a change asked
+// for meanwhile first ends the transition.
+//
 // frame(dt) is the whole engine loop: scene changes, the main-thread queue,
-// timers and updates, actions, drawing. Tests call it with the time they want
+// timers and updates, actions, transitions, drawing. Tests call it with the time they want
 // to pass; the product calls frameFromClock().
 
 #include <atomic>
@@ -23,6 +30,7 @@
 #include "Engine/HeadlessBackend.h"
 #include "Engine/Node.h"
 #include "Engine/Scheduler.h"
+#include "Engine/Transition.h"
 
 namespace engine {
 
@@ -43,9 +51,10 @@ public:
 
     // --- scenes (applied at the next frame step)
     void runWithScene(const NodePtr& scene);
-    void pushScene(const NodePtr& scene);
-    void popScene();
-    void replaceScene(const NodePtr& scene);
+    void pushScene(const NodePtr& scene, Transition t = {});
+    void popScene(Transition t = {});
+    void replaceScene(const NodePtr& scene, Transition t = {});
+    bool inTransition() const { return m_transition.active; }
     // The scene on top (null before the first frame or after the end).
     Node* runningScene() const;
     // The running scene's tag, readable from any thread (kNoTag when none).
@@ -94,9 +103,22 @@ private:
     struct Change {
         enum class Kind { Push, Pop, Replace, End } kind;
         NodePtr scene;
+        Transition transition;
+    };
+    struct Running {
+        bool active = false;
+        Transition transition;
+        float elapsed = 0;
+        NodePtr from;  // drawn, frozen, until the end
+        NodePtr to;
     };
     void applyChanges();
     void leaveTop(bool cleanup);
+    // The arriving scene has entered: at once, or at the end of its transition.
+    void arrived(NodePtr from, const NodePtr& to, const Transition& t);
+    void finishTransition();
+    void advanceTransition(float dt);
+    void render();
 
     Scheduler m_scheduler;
     ActionManager m_actions;
@@ -105,6 +127,7 @@ private:
     DrawSink* m_sink = nullptr;
     std::vector<NodePtr> m_stack;
     std::vector<Change> m_pending;
+    Running m_transition;
     std::atomic<int> m_runningTag{Node::kNoTag};
     bool m_ended = false;
     bool m_background = false;

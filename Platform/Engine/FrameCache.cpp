@@ -9,6 +9,7 @@
 
 #include "Base/FileUtils.h"
 #include "Base/Log.h"
+#include "Engine/BitmapFont.h"
 #include "Engine/TextureCache.h"
 
 namespace engine {
@@ -125,6 +126,31 @@ FramePtr FrameCache::frame(const std::string& name) const {
 void FrameCache::removeSheet(const std::string& sheet) {
     std::erase_if(m_frames, [&](const auto& kv) { return kv.second->sheet == sheet; });
     m_sheets.erase(sheet);
+}
+
+void FrameCache::removeUnusedFrames() {
+    // A picture is in use when it has owners beyond its frames here and the texture cache.
+    std::map<const Texture*, long> frameOwners;
+    for (const auto& [name, f] : m_frames)
+        if (f->texture && f.use_count() == 1) ++frameOwners[f->texture.get()];
+    std::erase_if(m_frames, [&](const auto& kv) {
+        const SpriteFrame& f = *kv.second;
+        if (!f.texture || kv.second.use_count() != 1) return false;
+        const long owners =
+            frameOwners[f.texture.get()] + (TextureCache::shared().holds(f.texture.get()) ? 1 : 0);
+        return f.texture.use_count() <= owners;
+    });
+    std::erase_if(m_sheets, [&](const auto& kv) {
+        for (const auto& [name, f] : m_frames)
+            if (f->sheet == kv.first) return false;
+        return true;
+    });
+}
+
+void PurgeUnusedPictures() {
+    FrameCache::shared().removeUnusedFrames();
+    TextureCache::shared().removeUnused();
+    BitmapFont::removeUnused();
 }
 
 void FrameCache::clear() {

@@ -50,6 +50,10 @@ public:
     bool has(const std::string& name) const { return m_frames.count(name) != 0; }
     bool hasSheet(const std::string& sheet) const { return m_sheets.count(sheet) != 0; }
     void removeSheet(const std::string& sheet);
+    // Drops the frames whose picture nothing but the caches holds (no sprite,
+    // label or held frame shows one of them); a sheet left without frames is
+    // forgotten, so that it is read again when asked for.
+    void removeUnusedFrames();
     void clear();
     size_t size() const { return m_frames.size(); }
 
@@ -60,5 +64,9 @@ private:
     std::map<std::string, FramePtr> m_frames;
     std::map<std::string, bool> m_sheets;
 };
+
+// Everything that is kept only because it was once shown: unused frames,
+// then unused pictures, then fonts no label holds.
+void PurgeUnusedPictures();
 
 }  // namespace engine

@@ -8,6 +8,7 @@
 
 #include "Base/FileUtils.h"
 #include "Base/Log.h"
+#include "Engine/BitmapLabel.h"
 #include "Engine/Button.h"
 #include "Engine/CheckBox.h"
 #include "Engine/ClipNode.h"
@@ -277,6 +278,15 @@ private:
             t->setAlign(h, va);
             if (hasBox) t->setBox(box);
             return t;
+        }
+        if (type == "BitmapLabel") {
+            std::string text, font;
+            int hi = static_cast<int>(HAlign::Center);
+            if (!str(v, "text", where, text) || !str(v, "font", where, font) ||
+                !choice(v, "align", where, {"left", "center", "right"}, hi))
+                return nullptr;
+            if (font.empty()) return fail(where, "a bitmap label needs its \"font\"");
+            return BitmapLabel::create(text, font, static_cast<HAlign>(hi));
         }
         if (type == "DigitLabel") {
             std::string text, first = "0";

@@ -6,7 +6,7 @@
 //               "children": [ { "type": "Button", "name": "btnOk", ... } ] } }
 //
 // Every node: "type" (Node, Layer, ColorLayer, ClipNode, Sprite, NineSlice,
-// Label, DigitLabel, Menu, MenuItem, Panel, Image, Text, Button, CheckBox,
+// Label, DigitLabel, BitmapLabel, Menu, MenuItem, Panel, Image, Text, Button, CheckBox,
 // ScrollView, ListView, PageView, TextField, LoadingBar), and optionally
 // "name", "tag", "pos" [x, y], "anchor" [x, y], "size" [w, h], "scale" (n or
 // [sx, sy]), "rotation", "visible", "color" [r, g, b], "opacity", "flipX",
@@ -16,6 +16,7 @@
 // By type: "picture", "source" [x, y, w, h], "slice" [l, t, r, b]; "text",
 // "fontSize", "font", "box" [w, h], "align" (left, center, right), "valign"
 // (top, center, bottom), "wrap"; "cell" [w, h] and "first" for digit labels;
+// "font" (a bitmap font file), "text" and "align" for bitmap labels;
 // "normal", "pressed", "disabled", "title", "titleColor", "titleSize" for
 // buttons and menu items; "boxPicture", "boxSelected", "mark", "boxDisabled",
 // "markDisabled", "selected" for check boxes; "direction" (vertical,

@@ -61,6 +61,7 @@ Node::Node(const Node& o)
       m_childOffset(o.m_childOffset),
       m_onEnter(o.m_onEnter),
       m_onExit(o.m_onExit),
+      m_onArrived(o.m_onArrived),
       m_onUpdate(o.m_onUpdate),
       m_onKey(o.m_onKey) {}
 
@@ -121,6 +122,8 @@ void Node::addChild(const NodePtr& child, const int z, const int tag) {
     m_children.push_back(child);
     onChildAdded(*child);
     if (m_running) child->onEnter();
+    if (m_arrived && child->m_parent == this && child->m_running)
+        child->onEnterTransitionDidFinish();
 }
 
 void Node::detachChild(const size_t index, const bool cleanupChild) {
@@ -248,7 +251,17 @@ void Node::onEnter() {
     if (m_onEnter) m_onEnter(*this);
 }
 
+void Node::onEnterTransitionDidFinish() {
+    if (!m_running || m_arrived) return;
+    m_arrived = true;
+    const auto children = m_children;
+    for (const auto& c : children)
+        if (c->m_parent == this && c->m_running) c->onEnterTransitionDidFinish();
+    if (m_onArrived) m_onArrived(*this);
+}
+
 void Node::onExit() {
+    m_arrived = false;
     if (m_onExit) m_onExit(*this);
     const auto children = m_children;
     for (const auto& c : children)

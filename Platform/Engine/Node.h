@@ -132,7 +132,12 @@ public:
     bool isRunning() const { return m_running; }
     virtual void onEnter();
     virtual void onExit();
+    // The scene's entering transition has ended (at once without one); also
+    // for a node added later to a scene that has fully arrived.
+    virtual void onEnterTransitionDidFinish();
+    bool hasArrived() const { return m_arrived; }
     void setEnterHandler(std::function<void(Node&)> fn) { m_onEnter = std::move(fn); }
+    void setArrivedHandler(std::function<void(Node&)> fn) { m_onArrived = std::move(fn); }
     void setExitHandler(std::function<void(Node&)> fn) { m_onExit = std::move(fn); }
     // Stops the actions and timers of this node and every node below it.
     void cleanup();
@@ -211,10 +216,12 @@ private:
     Node* m_parent = nullptr;
     std::vector<NodePtr> m_children;
     bool m_running = false;
+    bool m_arrived = false;
     bool m_paused = false;
     bool m_updating = false;
     std::function<void(Node&)> m_onEnter;
     std::function<void(Node&)> m_onExit;
+    std::function<void(Node&)> m_onArrived;
     std::function<void(Node&, float)> m_onUpdate;
     std::vector<TouchListenerPtr> m_touchListeners;
     std::function<bool(Key)> m_onKey;

@@ -130,9 +130,26 @@ void RenderContext::text(const std::string& line, const float fontSize, const st
 }
 
 void SceneRenderer::render(Node& root, DrawSink& sink, const Size designSize) {
+    render({Shown{&root, {0, 0}}}, sink, designSize, colors::kBlack, 0);
+}
+
+void SceneRenderer::render(const std::vector<Shown>& scenes, DrawSink& sink, const Size designSize,
+                           const Color3 cover, const uint8_t coverOpacity) {
     sink.beginFrame(designSize);
     RenderContext ctx(sink);
-    visit(root, ctx, Affine{}, colors::kWhite, 255, std::nullopt);
+    for (const Shown& s : scenes)
+        if (s.root != nullptr)
+            visit(*s.root, ctx, Affine::translation(s.offset.x, s.offset.y), colors::kWhite, 255,
+                  std::nullopt);
+    if (coverOpacity > 0) {
+        DrawRecord r;
+        r.kind = DrawRecord::Kind::Fill;
+        r.nodeName = "transition";
+        r.color = cover;
+        r.opacity = coverOpacity;
+        r.rect = r.bounds = Rect(0, 0, designSize.width, designSize.height);
+        sink.draw(r);
+    }
     sink.endFrame();
 }
 

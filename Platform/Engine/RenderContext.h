@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "Engine/DrawRecord.h"
 #include "Engine/Geometry.h"
@@ -53,6 +54,14 @@ private:
 class SceneRenderer {
 public:
     static void render(Node& root, DrawSink& sink, Size designSize);
+    // One frame of several scenes, each moved by its offset, back to front,
+    // then a full-screen fill of the colour when its opacity is above 0.
+    struct Shown {
+        Node* root;
+        Vec2 offset;
+    };
+    static void render(const std::vector<Shown>& scenes, DrawSink& sink, Size designSize,
+                       Color3 cover, uint8_t coverOpacity);
 };
 
 }  // namespace engine

@@ -157,6 +157,12 @@ TexturePtr TextureCache::addFromBytes(const std::string& key, std::vector<uint8_
     return t;
 }
 
+bool TextureCache::holds(const Texture* const texture) const {
+    if (texture == nullptr) return false;
+    const auto it = m_textures.find(texture->key);
+    return it != m_textures.end() && it->second.get() == texture;
+}
+
 void TextureCache::remove(const std::string& key) {
     m_textures.erase(key);
 }

@@ -36,6 +36,8 @@ public:
     // are not a PNG or JPEG. Replaces a texture of the same key.
     TexturePtr addFromBytes(const std::string& key, std::vector<uint8_t> bytes);
 
+    // True when the cache holds this very texture.
+    bool holds(const Texture* texture) const;
     void remove(const std::string& key);
     // Drops the textures that nothing else holds.
     void removeUnused();

@@ -46,4 +46,19 @@ bool isWide(const std::string_view character) {
     return character.size() >= 3;  // U+0800 and above: CJK, full-width forms, symbols
 }
 
+uint32_t codepoint(const std::string_view character) {
+    constexpr uint32_t kReplacement = 0xFFFD;
+    if (character.empty()) return kReplacement;
+    const auto lead = static_cast<unsigned char>(character[0]);
+    if (character.size() == 1) return lead < 0x80 ? lead : kReplacement;
+    if (sequenceLength(character, 0) != character.size()) return kReplacement;
+    uint32_t cp = lead & (character.size() == 2 ? 0x1Fu : character.size() == 3 ? 0x0Fu : 0x07u);
+    for (size_t k = 1; k < character.size(); ++k)
+        cp = (cp << 6) | (static_cast<unsigned char>(character[k]) & 0x3Fu);
+    // Overlong forms and surrogates are not characters.
+    const uint32_t least = character.size() == 2 ? 0x80 : character.size() == 3 ? 0x800 : 0x10000;
+    if (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return kReplacement;
+    return cp;
+}
+
 }  // namespace engine::utf8

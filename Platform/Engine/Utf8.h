@@ -3,6 +3,7 @@
 // character on its own, so broken text never loops or overruns.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,5 +17,7 @@ size_t length(std::string_view text);
 std::string prefix(std::string_view text, size_t n);
 // True for characters drawn about square (CJK and other wide scripts).
 bool isWide(std::string_view character);
+// The code point of one character as split() gives it; U+FFFD for a broken one.
+uint32_t codepoint(std::string_view character);
 
 }  // namespace engine::utf8

@@ -363,9 +363,10 @@ bool DrawLottery(Fonts& fonts, const fs::path& out) {
         Canvas c(size, size);
         c.fillCircle(cx, cy, 229, Rgba{120, 40, 10, 255});
         c.fillCircle(cx, cy, 220, kGold);
-        const char* const labels[12] = {"金币500",  "话费券1", "金币1000", "宝券1",
-                                        "金币2000", "抽奖券1", "金币5000", "话费券5",
-                                        "金币1万",  "宝券5",   "金币10万", "谢谢参与"};
+        // The service's sectors, in order (its seed table).
+        const char* const labels[12] = {"1000金币", "5000金币", "1话费券",   "2000金币",
+                                        "翻倍卡×2", "2万金币",  "1彩蛋",     "500金币",
+                                        "1宝券",    "记牌器",   "100万金币", "10钻石"};
         for (int s = 0; s < 12; ++s) {
             const Rgba fill = s % 2 == 0 ? Rgba{236, 70, 50, 255} : Rgba{255, 236, 190, 255};
             Wedge(c, cx, cy, 208, s * 30.0f, 15, fill);

@@ -99,6 +99,40 @@ bool Bomb(Fonts& fonts, const fs::path& out) {
     return ok;
 }
 
+// The spring's pieces: its banner, a flower and a star that the layout scatters.
+bool Spring(Fonts& fonts, const fs::path& out) {
+    bool ok = true;
+    const fs::path folder = out / "Game/Spring";
+    {
+        Canvas banner(520, 200);
+        banner.fillRoundRect(10, 40, 500, 120, 56, Rgba{120, 200, 90, 235});
+        banner.strokeRoundRect(10, 40, 500, 120, 56, 6, kGold);
+        for (const auto& [dx, dy] :
+             {std::pair{-4.0f, 0.0f}, {4.0f, 0.0f}, {0.0f, -4.0f}, {0.0f, 4.0f}})
+            banner.text(fonts.chinese(110), "春天", Rgba{40, 100, 30, 255}, 260 + dx, 100 + dy);
+        banner.text(fonts.chinese(110), "春天", Rgba{255, 240, 120, 255}, 260, 100);
+        ok &= Save(banner, folder / "sprSpringBg.png");
+    }
+    {
+        Canvas flower(72, 72);
+        for (int k = 0; k < 5; ++k) {
+            const float a = k * 2 * kPi / 5 - kPi / 2;
+            flower.fillCircle(36 + std::cos(a) * 17, 36 + std::sin(a) * 17, 15,
+                              Rgba{255, 130, 180, 240});
+        }
+        flower.fillCircle(36, 36, 10, Rgba{255, 220, 90, 255});
+        ok &= Save(flower, folder / "sprSpringFlower.png");
+    }
+    {
+        Canvas star(48, 48);
+        star.fillPolygon(
+            {{24, 0}, {30, 18}, {48, 24}, {30, 30}, {24, 48}, {18, 30}, {0, 24}, {18, 18}},
+            Rgba{255, 250, 190, 255});
+        ok &= Save(star, folder / "sprSpringStar.png");
+    }
+    return ok;
+}
+
 bool DrawEffects(Fonts& fonts, const fs::path& out) {
     bool ok = true;
     for (int f = 1; f <= 10; ++f)
@@ -110,18 +144,7 @@ bool DrawEffects(Fonts& fonts, const fs::path& out) {
     ok &= Plane(fonts, out);
     ok &= Rocket(fonts, out);
     ok &= Bomb(fonts, out);
-    {
-        Canvas spring(600, 300);
-        for (int k = 0; k < 10; ++k) {
-            const float a = k * kPi / 5;
-            spring.fillCircle(300 + std::cos(a) * 220, 150 + std::sin(a) * 110, 26,
-                              Rgba{255, 120, 170, 220});
-            spring.fillCircle(300 + std::cos(a) * 220, 150 + std::sin(a) * 110, 10,
-                              Rgba{255, 230, 120, 255});
-        }
-        spring.text(fonts.chinese(110), "春天", Rgba{255, 230, 90, 255}, 300, 150);
-        ok &= Save(spring, out / "Game/sprSpring.png");
-    }
+    ok &= Spring(fonts, out);
     return ok;
 }
 

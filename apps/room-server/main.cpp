@@ -49,6 +49,8 @@ bool ParseArgs(const int argc, const char* const* argv, Options& o, int& nExit) 
                  1'000'000'000'000LL, o.lMinCoins)
         .Integer("--max-coins", "N", "coins a player may hold to enter (default 0: no maximum)", 0,
                  1'000'000'000'000LL, o.lMaxCoins)
+        .Choice("--robot-level", "L", "the room's robots: standard (default) or strong",
+                {"standard", "strong"}, o.strRobotLevel)
         .Integer("--robot-wait-ms", "MS",
                  "an empty chair waits this long for a player before a robot takes it (default "
                  "8000)",
@@ -79,6 +81,18 @@ bool ParseArgs(const int argc, const char* const* argv, Options& o, int& nExit) 
                 })
         .Text("--report-url", "URL",
               "register with the web service at URL and report the load there", o.strReportUrl)
+        .Option("--web", "URL",
+                "the web service at URL keeps the accounts: logons are checked there, the\n"
+                "players' coins read from it and every hand's results written back (and the\n"
+                "server reports itself there, as with --report-url)",
+                [&o](const std::string& text) {
+                    // The service's root: scheme, host and port (a trailing "/" is dropped).
+                    std::string url = text;
+                    while (!url.empty() && url.back() == '/') url.pop_back();
+                    o.strReportUrl = url;
+                    o.bWebAccounts = true;
+                    return std::string();
+                })
         .Option("--report-key-file", "FILE", "the room servers' key, on the first line of FILE",
                 [&o](const std::string& text) { return ReadSecretFile(text, o.strReportKey); })
         .Text("--report-name", "NAME",
@@ -103,19 +117,26 @@ bool ParseArgs(const int argc, const char* const* argv, Options& o, int& nExit) 
                     {2, "bad arguments"}});
     if (!line.Read(argc, argv, nExit)) return false;
     const bool bReporting = !o.strReportUrl.empty();
+    const char* const flag = o.bWebAccounts ? "--web" : "--report-url";
+    if (line.Given("--web") && line.Given("--report-url")) {
+        nExit = line.Refuse("--web and --report-url name the same service: give one");
+        return false;
+    }
     for (const char* report :
          {"--report-key-file", "--report-name", "--public-address", "--room-id", "--report-ms"}) {
         if (line.Given(report) && !bReporting) {
-            nExit = line.Refuse(std::string(report) + " is for the reports (--report-url)");
+            nExit =
+                line.Refuse(std::string(report) + " is for the reports (--report-url or --web)");
             return false;
         }
     }
     if (bReporting && o.strReportKey.empty()) {
-        nExit = line.Refuse("--report-url needs the room servers' key (--report-key-file)");
+        nExit = line.Refuse(std::string(flag) + " needs the room servers' key (--report-key-file)");
         return false;
     }
     if (bReporting && o.strReportUrl.rfind("http://", 0) != 0) {
-        nExit = line.Refuse("--report-url \"" + o.strReportUrl + "\" is not an http:// address");
+        nExit = line.Refuse(std::string(flag) + " \"" + o.strReportUrl +
+                            "\" is not an http:// address");
         return false;
     }
     return true;

@@ -7,11 +7,14 @@
 #include <cstring>
 #include <deque>
 #include <memory>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "Network/CPacketScrambler.h"
 #include "Network/PacketHead.h"
 #include "Network/RoomCommands.h"
+#include "Server/CMD_Game.h"
 
 namespace {
 
@@ -23,17 +26,29 @@ uint64_t NowUs() {
             .count());
 }
 
+struct EndSeen {
+    uint64_t qwFirstMs;
+    uint32_t dwSeen;
+};
+using EndRecords = std::unordered_map<std::string, std::vector<EndSeen>>;
+constexpr uint64_t kSameHandMs = 3000;
+
 class LoadConnection : public std::enable_shared_from_this<LoadConnection> {
 public:
-    LoadConnection(asio::io_context& io, const uint32_t dwUserID, std::vector<double>& samples,
-                   const std::vector<asio::ip::tcp::endpoint>& servers, const bool bReconnect)
+    LoadConnection(asio::io_context& io, const uint32_t dwUserID, std::string digest,
+                   std::vector<double>& samples, EndRecords& ends,
+                   std::vector<asio::ip::tcp::endpoint> servers, const bool bReconnect,
+                   const SimPolicy policy)
         : m_Io(io),
+          m_Ends(ends),
           m_Socket(io),
           m_Retry(io),
           m_dwUserID(dwUserID),
+          m_strDigest(std::move(digest)),
           m_Samples(samples),
           m_Servers(servers),
-          m_bReconnect(bReconnect) {}
+          m_bReconnect(bReconnect),
+          m_Policy(policy) {}
 
     void Start(const size_t dwServer) {
         m_dwServer = dwServer % m_Servers.size();
@@ -42,23 +57,22 @@ public:
         m_WriteQueue.clear();
         m_qwProbeSentUs = 0;
         m_pClient = std::make_unique<SimTableClient>(
-            SimPolicy::Trustee,
+            m_Policy,
             [this](uint16_t m, uint16_t s, const void* d, uint16_t n) { return Send(m, s, d, n); });
         m_Socket = asio::ip::tcp::socket(m_Io);
         auto self = shared_from_this();
-        m_Socket.async_connect(m_Servers[m_dwServer], [self,
-                                                       qwRound](const asio::error_code& error) {
-            if (qwRound != self->m_qwRound) return;
-            if (error) return self->Break("cannot connect: " + error.message());
-            self->m_bConnected = true;
-            asio::ip::tcp::no_delay option(true);
-            asio::error_code ignored;
-            self->m_Socket.set_option(option, ignored);
-            char szPassword[33];
-            std::snprintf(szPassword, sizeof(szPassword), "%032x", self->m_dwUserID * 2654435761u);
-            self->m_pClient->Logon(self->m_dwUserID, szPassword);
-            self->ReadHead(qwRound);
-        });
+        m_Socket.async_connect(
+            m_Servers[m_dwServer], [self, qwRound](const asio::error_code& error) {
+                if (qwRound != self->m_qwRound) return;
+                if (error) return self->Break("cannot connect: " + error.message());
+                self->m_bConnected = true;
+                asio::ip::tcp::no_delay option(true);
+                asio::error_code ignored;
+                self->m_Socket.set_option(option, ignored);
+                self->m_pClient->Logon(self->m_dwUserID, self->m_strDigest.c_str());
+                if (self->m_bNoMoreHands) self->m_pClient->StopAfterHand();
+                self->ReadHead(qwRound);
+            });
     }
 
     // Every tick: the client's due actions and the keep-alive probe.
@@ -98,6 +112,12 @@ public:
         return stats;
     }
     void SetFirstProbe(const uint64_t qwAtMs) { m_qwNextProbeMs = qwAtMs; }
+    // Finishes the hand in play and starts no other.
+    void StopAfterHand() {
+        m_bNoMoreHands = true;
+        if (m_pClient != nullptr) m_pClient->StopAfterHand();
+    }
+    bool InHand() const { return m_pClient != nullptr && m_pClient->InHand(); }
 
 private:
     // A broken connection ends the player, or (coming back) waits a moment and connects to
@@ -129,6 +149,20 @@ private:
             ++self->m_qwReconnects;
             self->Start(self->m_dwServer + 1);
         });
+    }
+    // The players of one table get the same end record at the same moment. Another table
+    // may end the same hand later (a prepared deal played alike): a record seen again more
+    // than a few seconds after its first sight is another hand.
+    void SeeEnd(std::string body) {
+        const uint64_t qwNowMs = NowUs() / 1000;
+        std::vector<EndSeen>& seen = m_Ends[std::move(body)];
+        for (EndSeen& end : seen) {
+            if (qwNowMs - end.qwFirstMs <= kSameHandMs) {
+                ++end.dwSeen;
+                return;
+            }
+        }
+        seen.push_back({qwNowMs, 1});
     }
     void BreakOnRead(const asio::error_code& error) {
         Break(error == asio::error::eof ? "closed by the server"
@@ -205,6 +239,9 @@ private:
                 Send(MAIN_KEEP_ALIVE, SUB_KEEP_ALIVE, nullptr, 0);
             }
         } else {
+            if (wMain == MAIN_GAME && wSub == SUB_S_GAME_END && wPlain > PACKET_HEAD_SIZE)
+                SeeEnd(std::string(reinterpret_cast<const char*>(m_cbBuffer) + PACKET_HEAD_SIZE,
+                                   wPlain - PACKET_HEAD_SIZE));
             m_pClient->OnMessage(
                 wMain, wSub, wPlain > PACKET_HEAD_SIZE ? m_cbBuffer + PACKET_HEAD_SIZE : nullptr,
                 static_cast<uint16_t>(wPlain - PACKET_HEAD_SIZE));
@@ -214,12 +251,16 @@ private:
     }
 
     asio::io_context& m_Io;
+    EndRecords& m_Ends;  // hand end records, and how many saw each
     asio::ip::tcp::socket m_Socket;
     asio::steady_timer m_Retry;
     uint32_t m_dwUserID;
+    std::string m_strDigest;
+    bool m_bNoMoreHands = false;
     std::vector<double>& m_Samples;
-    const std::vector<asio::ip::tcp::endpoint>& m_Servers;
+    std::vector<asio::ip::tcp::endpoint> m_Servers;
     bool m_bReconnect;
+    SimPolicy m_Policy;
     size_t m_dwServer = 0;
     uint64_t m_qwRound = 0;  // handlers of an earlier connection see a newer round and stop
     std::unique_ptr<SimTableClient> m_pClient;
@@ -253,31 +294,60 @@ LoadResult RunLoad(const LoadOptions& options) {
     asio::io_context io;
     LoadResult result;
     std::vector<asio::ip::tcp::endpoint> servers;
-    std::vector<LoadServer> all{LoadServer{options.strHost, options.nPort}};
-    all.insert(all.end(), options.more.begin(), options.more.end());
+    std::vector<LoadServer> all;
+    if (options.players.empty()) {
+        all.push_back(LoadServer{options.strHost, options.nPort});
+        all.insert(all.end(), options.more.begin(), options.more.end());
+    } else {
+        for (const LoadPlayer& p : options.players) {
+            const bool known = std::any_of(all.begin(), all.end(), [&](const LoadServer& s) {
+                return s.strHost == p.server.strHost && s.nPort == p.server.nPort;
+            });
+            if (!known) all.push_back(p.server);
+        }
+    }
     for (const LoadServer& server : all) {
         asio::error_code error;
         const asio::ip::address address = asio::ip::make_address(server.strHost, error);
         if (error) return result;
         servers.emplace_back(address, static_cast<uint16_t>(server.nPort));
     }
+    const int nClients =
+        options.players.empty() ? options.nClients : static_cast<int>(options.players.size());
 
     std::vector<double> samples;
+    EndRecords ends;
     std::vector<std::shared_ptr<LoadConnection>> connections;
     const auto start = Clock::now();
     auto nowMs = [&] {
         return static_cast<uint64_t>(
             std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
     };
-    for (int i = 0; i < options.nClients; ++i) {
-        auto connection =
-            std::make_shared<LoadConnection>(io, options.dwFirstUser + static_cast<uint32_t>(i),
-                                             samples, servers, options.bReconnect);
+    for (int i = 0; i < nClients; ++i) {
+        std::shared_ptr<LoadConnection> connection;
+        size_t first = static_cast<size_t>(i);
+        if (options.players.empty()) {
+            // A made-up player: his id and a digest of it.
+            const uint32_t dwUserID = options.dwFirstUser + static_cast<uint32_t>(i);
+            char szPassword[33];
+            std::snprintf(szPassword, sizeof(szPassword), "%032x", dwUserID * 2654435761u);
+            connection = std::make_shared<LoadConnection>(io, dwUserID, szPassword, samples, ends,
+                                                          servers, options.bReconnect,
+                                                          options.policy);
+        } else {
+            const LoadPlayer& p = options.players[static_cast<size_t>(i)];
+            for (size_t k = 0; k < all.size(); ++k) {
+                if (all[k].strHost == p.server.strHost && all[k].nPort == p.server.nPort) first = k;
+            }
+            connection = std::make_shared<LoadConnection>(io, p.dwUserID, p.strDigest, samples,
+                                                          ends, servers, options.bReconnect,
+                                                          options.policy);
+        }
         // Probes spread over the period, so they do not all leave at once.
         connection->SetFirstProbe(1000 + static_cast<uint64_t>(i) *
                                              static_cast<uint64_t>(options.nProbeMs) /
-                                             static_cast<uint64_t>(std::max(1, options.nClients)));
-        connection->Start(static_cast<size_t>(i));
+                                             static_cast<uint64_t>(std::max(1, nClients)));
+        connection->Start(first);
         connections.push_back(std::move(connection));
     }
 
@@ -296,7 +366,21 @@ LoadResult RunLoad(const LoadOptions& options) {
         tickSlice(0);
         result.bAllBroken = std::all_of(connections.begin(), connections.end(),
                                         [](const auto& c) { return c->Broken(); });
-        if (Clock::now() >= deadline || result.bAllBroken) {
+        const auto now = Clock::now();
+        if (now >= deadline && !result.bAllBroken && options.nFinishHandsSeconds > 0 &&
+            now < deadline + std::chrono::seconds(options.nFinishHandsSeconds)) {
+            bool bPlaying = false;
+            for (auto& connection : connections) {
+                connection->StopAfterHand();
+                bPlaying = bPlaying || (!connection->Broken() && connection->InHand());
+            }
+            if (bPlaying) {
+                tick.expires_after(std::chrono::milliseconds(10));
+                tick.async_wait([&](const asio::error_code&) { onTick(); });
+                return;
+            }
+        }
+        if (now >= deadline || result.bAllBroken) {
             for (auto& connection : connections) {
                 if (connection->Broken() || !connection->Connected()) {
                     ++result.nBroken;
@@ -320,6 +404,15 @@ LoadResult RunLoad(const LoadOptions& options) {
         result.qwReconnects += connection->Reconnects();
         result.qwHandsLost += connection->HandsLost();
         result.stats.Add(connection->Stats());
+    }
+    for (const auto& [body, hands] : ends) {
+        for (const EndSeen& hand : hands) {
+            if (hand.dwSeen <= 3) {
+                ++result.qwHandsSeenBy[hand.dwSeen];
+            } else {
+                ++result.qwHandsSeenByMore;
+            }
+        }
     }
     std::sort(samples.begin(), samples.end());
     result.fP50Ms = Percentile(samples, 0.50);

@@ -462,7 +462,7 @@ void SimTableClient::Poll(const uint64_t qwNowMs) {
         if (line.back() != ':') m_fnNarrate(line);
         m_fnNarrate("");
     }
-    if (m_bReadyPending && qwNowMs >= m_qwReadyAtMs) {
+    if (m_bReadyPending && qwNowMs >= m_qwReadyAtMs && !m_bNoMoreHands) {
         m_bReadyPending = false;
         Send(MAIN_FRAME, SUB_GF_USER_READY, nullptr, 0);
     }

@@ -66,6 +66,10 @@ public:
     // Does what is due at this time (ready after its delay, the player's turn).
     void Poll(uint64_t qwNowMs);
 
+    // Finishes the hand in play and starts no other (no more ready).
+    void StopAfterHand() { m_bNoMoreHands = true; }
+    bool InHand() const { return m_bInHand; }
+
     const SimStats& Stats() const { return m_Stats; }
     uint64_t LastProgressMs() const { return m_qwLastProgressMs; }
     bool IsSeated() const { return m_wChair != INVALID_CHAIR_ID; }
@@ -136,6 +140,7 @@ private:
     // The hand.
     Pending m_Pending = Pending::None;
     bool m_bInHand = false;
+    bool m_bNoMoreHands = false;
     uint8_t m_cbHand[LAND_MAX_COUNT] = {};
     uint8_t m_cbHandCount = 0;
     uint8_t m_cbBack[LAND_BACK_COUNT] = {};

@@ -53,6 +53,9 @@ struct Options {
     int nClients = 0;
     int nSeconds = 10;
     int nProbeMs = 1000;
+    // The identity a --server logon claims (an account of the operator's service, say).
+    std::string strUserID = "1";
+    std::string strDigest = "0123456789abcdef0123456789abcdef";
     std::string strMoreServers;
     uint32_t dwFirstUser = 100000;
     bool bReconnect = false;
@@ -183,7 +186,7 @@ RunResult RunTcp(const Options& options, const std::string& host, const int port
         result.bBroken = true;
         return result;
     }
-    if (!socket.doLoginIn("1", "0123456789abcdef0123456789abcdef", 0)) {
+    if (!socket.doLoginIn(options.strUserID.c_str(), options.strDigest.c_str(), 0)) {
         result.strConnectError = "the logon could not be sent";
         result.bBroken = true;
         return result;
@@ -352,6 +355,22 @@ int main(int argc, char** argv) {
         .Integer("--seconds", "T", "load run length (default 10)", 1, 3600, o.nSeconds)
         .Integer("--probe-ms", "MS", "load client keep-alive probe period (default 1000)", 10,
                  60'000, o.nProbeMs)
+        .Option("--user-id", "N", "with --server: the user id the logon claims (default 1)",
+                [&o](const std::string& text) {
+                    int64_t n = 0;
+                    const std::string why = base::CommandLine::ReadInteger(text, 1, 2147483647, n);
+                    if (why.empty()) o.strUserID = text;
+                    return why;
+                })
+        .Option("--digest", "HEX",
+                "with --server: the password digest of the logon (32 hex digits)",
+                [&o](const std::string& text) {
+                    if (text.size() != 32 ||
+                        text.find_first_not_of("0123456789abcdef") != std::string::npos)
+                        return std::string("is not 32 lower-case hex digits");
+                    o.strDigest = text;
+                    return std::string();
+                })
         .Text("--more-servers", "LIST",
               "load client: further room servers (HOST:PORT,...); the players are\nspread over "
               "all of them",
@@ -470,6 +489,7 @@ int main(int argc, char** argv) {
         load.nProbeMs = o.nProbeMs;
         load.dwFirstUser = o.dwFirstUser;
         load.bReconnect = o.bReconnect;
+        load.policy = o.policy;
         for (size_t at = 0; at < o.strMoreServers.size();) {
             const size_t comma = std::min(o.strMoreServers.find(',', at), o.strMoreServers.size());
             const std::string item = o.strMoreServers.substr(at, comma - at);
@@ -485,12 +505,15 @@ int main(int argc, char** argv) {
                               ? "{\"clients\":%d,\"connected\":%d,\"broken\":%d,\"hands\":%llu,"
                                 "\"broken_hands\":%llu,\"probes\":%llu,\"server_keepalives\":%llu,"
                                 "\"rtt_p50_ms\":%.3f,\"rtt_p90_ms\":%.3f,\"rtt_p99_ms\":%.3f,"
-                                "\"rtt_max_ms\":%.3f,\"reconnects\":%llu,\"hands_lost\":%llu}\n"
+                                "\"rtt_max_ms\":%.3f,\"reconnects\":%llu,\"hands_lost\":%llu,"
                               : "load: %d clients, %d connected, %d broken, %llu hands (%llu "
                                 "broken), %llu probes, %llu server keep-alives answered\n"
                                 "keep-alive round trip: p50 %.3f ms, p90 %.3f ms, p99 %.3f ms, "
                                 "max %.3f ms\n"
                                 "reconnections: %llu (%llu hands lost with their connections)\n";
+        const char* seen =
+            o.bJson ? "\"seen3\":%llu,\"seen2\":%llu,\"seen1\":%llu,\"seen_more\":%llu}\n"
+                    : "hands seen by 3 players: %llu, by 2: %llu, by 1: %llu\n";
         std::printf(fmt, o.nClients, r.nConnected, r.nBroken,
                     static_cast<unsigned long long>(r.stats.qwHands),
                     static_cast<unsigned long long>(r.stats.qwBroken),
@@ -498,6 +521,15 @@ int main(int argc, char** argv) {
                     static_cast<unsigned long long>(r.qwServerKeepAlives), r.fP50Ms, r.fP90Ms,
                     r.fP99Ms, r.fMaxMs, static_cast<unsigned long long>(r.qwReconnects),
                     static_cast<unsigned long long>(r.qwHandsLost));
+        std::printf(seen, static_cast<unsigned long long>(r.qwHandsSeenBy[3]),
+                    static_cast<unsigned long long>(r.qwHandsSeenBy[2]),
+                    static_cast<unsigned long long>(r.qwHandsSeenBy[1]),
+                    static_cast<unsigned long long>(r.qwHandsSeenByMore));
+        if (r.qwHandsSeenByMore != 0)
+            std::fprintf(stderr,
+                         "zevad-sim: %llu hands were seen ending by more than three players: a "
+                         "player was in two places\n",
+                         static_cast<unsigned long long>(r.qwHandsSeenByMore));
         ReportFaults(r.stats);
         for (const auto& [why, count] : r.breaks) {
             std::fprintf(stderr, "zevad-sim: %d connection%s broke: %s\n", count,
@@ -505,7 +537,10 @@ int main(int argc, char** argv) {
         }
         if (r.bAllBroken)
             std::fprintf(stderr, "zevad-sim: every connection broke; the load ended early\n");
-        nExit = (r.stats.qwBroken != 0 || r.nBroken != 0 || r.nConnected == 0) ? kExitFault : 0;
+        nExit = (r.stats.qwBroken != 0 || r.nBroken != 0 || r.nConnected == 0 ||
+                 r.qwHandsSeenByMore != 0)
+                    ? kExitFault
+                    : 0;
     } else {
         const RunResult run = o.strServer.empty()
                                   ? RunOffline(o, transcript, onHand, onNarrate)

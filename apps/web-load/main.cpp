@@ -19,6 +19,8 @@
 #include <thread>
 #include <vector>
 
+#include "LoadClient.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -26,18 +28,23 @@ using Clock = std::chrono::steady_clock;
 struct Options {
     std::string host = "127.0.0.1";
     int port = 0;
+    // Every --url given (several web processes on one database): client i uses urls[i % n].
+    std::vector<std::pair<std::string, int>> urls;
     int clients = 100;
     int seconds = 10;
     double rate = 0;  // requests per second offered by all clients; 0: closed loop
     std::vector<std::string> mix = {"login", "getnote", "tableuser"};
     std::string prefix = "load";
     bool json = false;
+    bool play = false;  // the clients play hands on the room servers the service hands out
+    int probeMs = 1000;
 };
 
 void Help() {
     std::printf(
         "zevad-web-load: load on zevad-web from many clients, each with its own account.\n"
-        "  --url http://HOST:PORT/   the service (required)\n"
+        "  --url http://HOST:PORT/   the service (required; again for each of several web\n"
+        "                            processes on one database: the clients take turns)\n"
         "  --clients N               concurrent clients, one connection each (default 100)\n"
         "  --seconds S               measured time (default 10)\n"
         "  --rate R                  offered requests per second in all; 0 = as fast as the\n"
@@ -45,7 +52,12 @@ void Help() {
         "  --mix A,B,...             actions in turn: login, autologin, getnote, tableuser,\n"
         "                            treasure, tips (default login,getnote,tableuser)\n"
         "  --accounts-prefix P       account names P0, P1, ... (registered when missing)\n"
-        "  --json                    one JSON line instead of the table\n");
+        "  --json                    one JSON line instead of the table\n"
+        "  --play                    the clients enter a room (\"get_server_ip\") and play whole\n"
+        "                            hands on the room servers the service names; reports the\n"
+        "                            keep-alive round trips and checks every player's coins in\n"
+        "                            the service against the hands he played\n"
+        "  --probe-ms MS             with --play: keep-alive probe period (default 1000)\n");
 }
 
 bool Parse(int argc, char** argv, Options& o) {
@@ -58,6 +70,10 @@ bool Parse(int argc, char** argv, Options& o) {
         }
         if (a == "--json") {
             o.json = true;
+            continue;
+        }
+        if (a == "--play") {
+            o.play = true;
             continue;
         }
         if (v == nullptr) {
@@ -75,6 +91,8 @@ bool Parse(int argc, char** argv, Options& o) {
             if (colon == std::string::npos) return false;
             o.host = u.substr(0, colon);
             o.port = std::atoi(u.c_str() + colon + 1);
+            if (o.port <= 0 || o.port > 65535) return false;
+            o.urls.emplace_back(o.host, o.port);
         } else if (a == "--clients") {
             o.clients = std::atoi(v);
         } else if (a == "--seconds") {
@@ -91,6 +109,8 @@ bool Parse(int argc, char** argv, Options& o) {
                 if (comma == std::string::npos) break;
                 at = comma + 1;
             }
+        } else if (a == "--probe-ms") {
+            o.probeMs = std::atoi(v);
         } else if (a == "--accounts-prefix") {
             o.prefix = v;
         } else {
@@ -180,6 +200,110 @@ double Percentile(std::vector<uint32_t>& v, const double p) {
     return v[k] / 1000.0;
 }
 
+int64_t Gold(httplib::Client& http, const Account& a) {
+    const auto res = http.Post("/",
+                               "action=get_treasure_info&userid=" + std::to_string(a.id) +
+                                   "&password=" + a.digest + "&ver=1&channel=0",
+                               "application/x-www-form-urlencoded");
+    rapidjson::Document d;
+    return Succeeded(res, d) ? d["info"]["Gold"].GetInt64() : INT64_MIN;
+}
+
+int64_t TotalGold(const Options& o, const std::vector<Account>& accounts) {
+    httplib::Client http(o.host, o.port);
+    http.set_keep_alive(true);
+    http.set_tcp_nodelay(true);
+    int64_t total = 0;
+    for (const Account& a : accounts) {
+        const int64_t g = Gold(http, a);
+        if (g == INT64_MIN) return INT64_MIN;
+        total += g;
+    }
+    return total;
+}
+
+// Every client enters a room and plays hands there; then the coins the service
+// keeps must have moved by exactly what the players won and lost.
+int Play(const Options& o, const std::vector<Account>& accounts) {
+    LoadOptions load;
+    load.nSeconds = o.seconds;
+    load.nProbeMs = o.probeMs;
+    load.nFinishHandsSeconds = 120;
+    std::map<std::string, int> servers;
+    {
+        std::vector<std::unique_ptr<httplib::Client>> webs;
+        for (const auto& [host, port] : o.urls) {
+            webs.push_back(std::make_unique<httplib::Client>(host, port));
+            webs.back()->set_keep_alive(true);
+            webs.back()->set_tcp_nodelay(true);
+        }
+        size_t turn = 0;
+        for (const Account& a : accounts) {
+            httplib::Client& http = *webs[turn++ % webs.size()];
+            const auto res =
+                http.Post("/",
+                          "action=get_server_ip&userid=" + std::to_string(a.id) +
+                              "&password=" + a.digest + "&nolaizi=0&type=1&ver=1&channel=0",
+                          "application/x-www-form-urlencoded");
+            rapidjson::Document d;
+            if (!Succeeded(res, d)) {
+                std::fprintf(stderr, "zevad-web-load: no room server for %s: %s\n", a.name.c_str(),
+                             res ? res->body.c_str() : "no answer");
+                return 1;
+            }
+            LoadPlayer p;
+            p.dwUserID = static_cast<uint32_t>(a.id);
+            p.strDigest = a.digest;
+            p.server.strHost = d["info"]["ip"].GetString();
+            p.server.nPort = std::atoi(d["info"]["port"].GetString());
+            ++servers[p.server.strHost + ":" + std::to_string(p.server.nPort)];
+            load.players.push_back(p);
+        }
+    }
+    std::fprintf(stderr, "zevad-web-load: %zu players entered rooms; playing %d s\n",
+                 accounts.size(), o.seconds);
+    const int64_t before = TotalGold(o, accounts);
+    const LoadResult r = RunLoad(load);
+    std::fprintf(stderr, "zevad-web-load: %llu hands played; checking the coins\n",
+                 static_cast<unsigned long long>(r.stats.qwHands));
+    // The room servers send the last hands a moment later: wait while the total still
+    // moves (up to five minutes), then compare.
+    int64_t after = INT64_MIN, last = INT64_MIN;
+    int still = 0;
+    for (int i = 0; i < 600 && still < 20; ++i) {
+        after = TotalGold(o, accounts);
+        if (after != INT64_MIN && after - before == r.stats.lPlayerCoins) break;
+        still = after == last ? still + 1 : 0;
+        last = after;
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    }
+    const bool coinsAgree = after != INT64_MIN && after - before == r.stats.lPlayerCoins;
+    std::string spread;
+    for (const auto& [at, n] : servers)
+        spread += (spread.empty() ? "" : ", ") + at + " " + std::to_string(n);
+    if (o.json) {
+        std::printf(
+            "{\"players\":%zu,\"connected\":%d,\"broken\":%d,\"hands\":%llu,"
+            "\"p50_ms\":%.2f,\"p99_ms\":%.2f,\"max_ms\":%.2f,\"coins_moved\":%lld,"
+            "\"coins_agree\":%s}\n",
+            accounts.size(), r.nConnected, r.nBroken,
+            static_cast<unsigned long long>(r.stats.qwHands), r.fP50Ms, r.fP99Ms, r.fMaxMs,
+            static_cast<long long>(r.stats.lPlayerCoins), coinsAgree ? "true" : "false");
+    } else {
+        std::printf("%zu players on %s, %d s\n", accounts.size(), spread.c_str(), o.seconds);
+        std::printf("connected %d, broken %d, hands played %llu\n", r.nConnected, r.nBroken,
+                    static_cast<unsigned long long>(r.stats.qwHands));
+        for (const auto& [why, n] : r.breaks) std::printf("  %d broke: %s\n", n, why.c_str());
+        std::printf("keep-alive round trip: p50 %.2f ms, p90 %.2f ms, p99 %.2f ms, max %.2f ms\n",
+                    r.fP50Ms, r.fP90Ms, r.fP99Ms, r.fMaxMs);
+        std::printf("coins: the players won %lld, the service moved %lld: %s\n",
+                    static_cast<long long>(r.stats.lPlayerCoins),
+                    static_cast<long long>(after == INT64_MIN ? 0 : after - before),
+                    coinsAgree ? "they agree" : "THEY DIFFER");
+    }
+    return coinsAgree && r.nBroken == 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -192,8 +316,9 @@ int main(int argc, char** argv) {
         std::atomic<int> next{0}, failed{0};
         std::vector<std::thread> prep;
         for (int t = 0; t < 16; ++t) {
-            prep.emplace_back([&] {
-                httplib::Client http(o.host, o.port);
+            prep.emplace_back([&, t] {
+                const auto& [host, port] = o.urls[static_cast<size_t>(t) % o.urls.size()];
+                httplib::Client http(host, port);
                 http.set_keep_alive(true);
                 http.set_tcp_nodelay(true);  // as the game's HTTP client does
                 http.set_read_timeout(60, 0);
@@ -213,13 +338,16 @@ int main(int argc, char** argv) {
         }
     }
 
+    if (o.play) return Play(o, accounts);
+
     std::vector<std::map<std::string, Samples>> perClient(static_cast<size_t>(o.clients));
     std::atomic<bool> go{false}, stop{false};
     std::vector<std::thread> threads;
     const double perClientRate = o.rate > 0 ? o.rate / o.clients : 0;
     for (int i = 0; i < o.clients; ++i) {
         threads.emplace_back([&, i] {
-            httplib::Client http(o.host, o.port);
+            const auto& [host, port] = o.urls[static_cast<size_t>(i) % o.urls.size()];
+            httplib::Client http(host, port);
             http.set_keep_alive(true);
             http.set_tcp_nodelay(true);  // as the game's HTTP client does
             http.set_read_timeout(30, 0);

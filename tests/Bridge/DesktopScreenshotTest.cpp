@@ -33,20 +33,9 @@
 #include "Global/QuestionScene.h"
 #include "Global/SceneTags.h"
 #include "Global/SoundMgr.h"
+#include "Support/PngImage.h"
 
 namespace {
-
-SDL_Color PixelAt(const std::string& path, const int x, const int y) {
-    SDL_Surface* const raw = IMG_Load(path.c_str());
-    SDL_Color c{0, 0, 0, 0};
-    if (raw == nullptr) return c;
-    SDL_Surface* const rgba = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(raw);
-    const auto* p = static_cast<const uint8_t*>(rgba->pixels) + y * rgba->pitch + 4 * x;
-    c = {p[0], p[1], p[2], p[3]};
-    SDL_FreeSurface(rgba);
-    return c;
-}
 
 TEST(DesktopScreenshotTest, ConfirmationAndPaymentQuestion) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
@@ -96,10 +85,12 @@ TEST(DesktopScreenshotTest, ConfirmationAndPaymentQuestion) {
     ASSERT_TRUE(sink.lastScreenshotOk());
     EXPECT_EQ(dialog->payTag(), ConfirmBuyScene::TAG_SMS);
     // The dialog's cream panel fills the middle; the lobby shows dimmed at the edge.
-    const SDL_Color panel = PixelAt(confirm, 300, 330);
+    const testsupport::Png shot(confirm);
+    ASSERT_TRUE(shot.ok());
+    const testsupport::Rgb panel = shot.at(300, 799 - 330);
     EXPECT_GT(panel.r, 200);
     EXPECT_GT(panel.g, 200);
-    const SDL_Color edge = PixelAt(confirm, 20, 20);
+    const testsupport::Rgb edge = shot.at(20, 799 - 20);
     EXPECT_LT(edge.r, 40);
     EXPECT_GT(edge.b, edge.r);
 

@@ -31,20 +31,9 @@
 #include "Hall/Lottery/LotteryScene.h"
 #include "Hall/Mail/MailItemLayer.h"
 #include "Hall/Mail/MailScene.h"
+#include "Support/PngImage.h"
 
 namespace {
-
-SDL_Color PixelAt(const std::string& path, const int x, const int y) {
-    SDL_Color c{0, 0, 0, 0};
-    SDL_Surface* const raw = IMG_Load(path.c_str());
-    if (raw == nullptr) return c;
-    SDL_Surface* const rgba = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(raw);
-    const auto* p = static_cast<const uint8_t*>(rgba->pixels) + y * rgba->pitch + 4 * x;
-    c = {p[0], p[1], p[2], p[3]};
-    SDL_FreeSurface(rgba);
-    return c;
-}
 
 class FeatureScreensTest : public FeatureTest {
 protected:
@@ -113,10 +102,12 @@ TEST_F(FeatureScreensTest, EveryScreen) {
     ASSERT_TRUE(Until([&] { return mail->isReady(); }));
     const std::string mailShot = Shot("mail");
     // The dialog's cream body fills the middle; the hall shows dimmed at the edge.
-    const SDL_Color body = PixelAt(mailShot, 120, 400);
+    const testsupport::Png shot(mailShot);
+    ASSERT_TRUE(shot.ok());
+    const testsupport::Rgb body = shot.at(120, 399);
     EXPECT_GT(body.r, 200);
     EXPECT_GT(body.g, 190);
-    const SDL_Color edge = PixelAt(mailShot, 20, 20);
+    const testsupport::Rgb edge = shot.at(20, 779);
     EXPECT_LT(edge.g, 80);
     Close(mail);
 

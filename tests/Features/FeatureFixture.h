@@ -188,6 +188,9 @@ protected:
             [](const std::string& name) { return "/snd/" + name; }));
         SoundMgr::getInstance()->init();
         GameConstantsData::getInstance()->initConstatnsData();
+        // The server's clock is the local one until a test says otherwise.
+        GameConstantsData::getInstance()->setDeltaTimeMillisWithServer(
+            GameConstantsData::kUnknownServerDelta);
         ResetHallGlobals();
         HallDataManager::getInstance()->reset();
         SetHallText(g_szHomePage, service.Root().c_str());

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "Engine/BitmapLabel.h"
 #include "Engine/DigitLabel.h"
 #include "Engine/Label.h"
 #include "Engine/ListView.h"
@@ -12,6 +13,7 @@
 #include "Engine/Scene.h"
 #include "Engine/Sprite.h"
 #include "Engine/TextField.h"
+#include "FakeTableScene.h"
 #include "Game/Cards/BackCardLayer.h"
 #include "Game/Cards/OutCardLayer.h"
 #include "Game/Cards/SmallCardSprite.h"
@@ -24,59 +26,6 @@
 #include "TableTestFixture.h"
 
 namespace {
-
-// The scene as the layer sees it: every request written down as one line.
-class FakeScene : public ITableSceneLink {
-public:
-    std::vector<std::string> calls;
-    std::map<uint32_t, tagRoomUserInfo> users;
-
-    void sendReadyMsg() override { calls.push_back("ready"); }
-    void sendStandupMsg() override { calls.push_back("standup"); }
-    void sendCallLordMsg(uint8_t f) override { calls.push_back("call " + std::to_string(f)); }
-    void sendSnagLordMsg(uint8_t f) override { calls.push_back("rob " + std::to_string(f)); }
-    void sendBrightCardMsg(uint8_t f) override { calls.push_back("show " + std::to_string(f)); }
-    void sendOutCardMsg(const uint8_t c[], uint8_t n, uint8_t kind) override {
-        std::string line = "out " + std::to_string(kind) + ":";
-        for (int i = 0; i < n; ++i) line += " " + std::to_string(c[i]);
-        calls.push_back(line);
-    }
-    void sendPassCardMsg() override { calls.push_back("pass"); }
-    void sendUserTrustMsg(bool on) override { calls.push_back(on ? "trust on" : "trust off"); }
-    void sendUserChatMsg(const char* t, uint32_t) override {
-        calls.push_back(std::string("chat ") + t);
-    }
-    void sendUseGameReocrdMsg() override { calls.push_back("counter"); }
-    void sendUseTimesCardMsg(uint32_t p) override { calls.push_back("times " + std::to_string(p)); }
-    void sendUseStopLostCardMsg() override { calls.push_back("stoploss"); }
-    void sendUserGift(uint16_t g, uint32_t u) override {
-        calls.push_back("gift " + std::to_string(g) + " " + std::to_string(u));
-    }
-    void sendGetTimeCardCountMsg() override { calls.push_back("timescount"); }
-    void sendGetUserInfoMsg(uint32_t u) override { calls.push_back("info " + std::to_string(u)); }
-    void sendGetUserAvatar(uint32_t u) override { calls.push_back("avatar " + std::to_string(u)); }
-    void sendFinishMatchMsg() override { calls.push_back("finish match"); }
-    void sendAddStaminaMsg() override { calls.push_back("buy stamina"); }
-    void sendGetTaskPrize(uint16_t k, uint32_t id) override {
-        calls.push_back("prize " + std::to_string(k) + " " + std::to_string(id));
-    }
-    void doAutoSit(uint16_t) override { calls.push_back("autosit"); }
-    void setReconnectFlag(bool) override {}
-    void doGoBackToLobbyScene(int code) override {
-        calls.push_back("leave " + std::to_string(code));
-    }
-    void doBuyPropByMoneyEvent(const char*, const char* item, int, bool) override {
-        calls.push_back(std::string("buy ") + item);
-    }
-    const tagRoomUserInfo* findUser(uint32_t id) const override {
-        const auto it = users.find(id);
-        return it != users.end() ? &it->second : nullptr;
-    }
-    tagRoomUserInfo* findUser(uint32_t id) override {
-        const auto it = users.find(id);
-        return it != users.end() ? &it->second : nullptr;
-    }
-};
 
 // Card bytes: colour 0 diamonds .. 3 spades.
 constexpr uint8_t C(const int colour, const int value) {
@@ -388,7 +337,7 @@ TEST_F(TableLayerTest, TheEndShowsThePanelWithTheScores) {
     EXPECT_FALSE(result->isLost());
     EXPECT_EQ(result->scoreLabel(true)->text(), "+8");
     EXPECT_EQ(result->findDeep<engine::Label>("txtName2")->text(), "玩家");
-    EXPECT_EQ(result->findDeep<engine::Label>("panelValue0a")->text(), "-4");
+    EXPECT_EQ(result->findDeep<engine::BitmapLabel>("panelValue0a")->text(), "-4");
     // The stop-loss card is not offered: choosing it does nothing.
     m_scene.calls.clear();
     m_layer->doGameResultEvent(3);
@@ -655,6 +604,38 @@ TEST_F(TableLayerTest, PlayEffectsRunAndEnd) {
         step(c.frames);
         EXPECT_EQ(m_layer->root()->childByName(c.node), nullptr) << "the effect ends";
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TableLayerTest, ASpringGrowsInWithItsFlowersAndStarsAndGoes) {
+    restorePlay({C(0, 3)}, {}, 0, 1, 0, 1);
+    m_audio->clearCalls();
+    CMD_S_GameEnd end{};
+    end.cbResultFlag[1] = GAME_RESULT_WIN | GAME_RESULT_SPRING;
+    m_layer->onSubGameEnd(end);
+    EXPECT_TRUE(std::any_of(m_audio->calls.begin(), m_audio->calls.end(), [](const std::string& l) {
+        return l.find("GameCard/effectSpring") != std::string::npos;
+    }));
+    engine::Node* effect = m_layer->root()->childByName("effectSpring");
+    ASSERT_NE(effect, nullptr);
+    engine::Node* spring = effect->findDeep("bgSpring");
+    ASSERT_NE(spring, nullptr);
+    EXPECT_LT(spring->scaleX(), 0.2f) << "it starts small";
+    int flowers = 0, stars = 0;
+    for (const auto& piece : spring->children()) {
+        flowers += piece->name().rfind("flower_", 0) == 0;
+        stars += piece->name().rfind("star_", 0) == 0;
+    }
+    EXPECT_EQ(flowers, 10);
+    EXPECT_GT(stars, 0);
+    step(15);
+    EXPECT_FLOAT_EQ(spring->scaleX(), 1) << "grown in";
+    EXPECT_GT(spring->childByName("flower_3")->runningActionCount(), 0u);
+    step(80);
+    EXPECT_EQ(m_layer->root()->childByName("effectSpring"), nullptr) << "gone after 3 s";
 }
 
 }  // namespace

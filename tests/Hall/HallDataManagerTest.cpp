@@ -84,6 +84,17 @@ TEST_F(HallDataTest, LoginAnswerFillsTheAccountAndTheGlobals) {
     EXPECT_TRUE(store().isExistActivity(1));
 }
 
+// The hall signs in before the treasure answer has come: the reward adds to
+// the gold the login answer gave.
+TEST_F(HallDataTest, SignInRightAfterLoginAddsToTheLoginGold) {
+    ASSERT_TRUE(ReadServiceAnswer("autologin"));
+    EXPECT_EQ(store().getMyTreasure().lGold, 52000);
+    EXPECT_EQ(store().getMyTreasure().lDiamond, 30);
+    ASSERT_TRUE(ReadServiceAnswer("sign_in"));
+    EXPECT_EQ(store().getMyTreasure().lGold, 52500);
+    EXPECT_STREQ(g_pszUserGold, "52500");
+}
+
 TEST_F(HallDataTest, OversizedLoginValuesAreCutAndTerminated) {
     std::string nickname;
     for (int i = 0; i < 30; ++i) nickname += "王";

@@ -148,6 +148,8 @@ protected:
     }
 
     void TearDown() override {
+        // Pictures a table started loading in the background are done first.
+        engine::TextureCache::shared().waitForLoads();
         engine::Director::instance().reset();
         LobbyWindows::clearOpeners();
         LobbyScene::setLoginSceneFactory({});
@@ -220,6 +222,7 @@ protected:
         step(1, 0);
         EXPECT_TRUE(pumpCalls("GetNotificationClientConfig", 1));
         EXPECT_TRUE(pumpCalls("get_vip_info", 1));
+        pass(LobbyLayer::kDropSeconds);  // the panel has come to rest
         return lobby();
     }
     LobbyScene* lobby() const {

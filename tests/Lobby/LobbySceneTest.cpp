@@ -288,6 +288,8 @@ TEST_F(LobbyTest, QuickStartAndArenaButtons) {
     ASSERT_EQ(runningTag(), kTagGameTableScene);  // the service's room takes 52000 gold
     director().popScene();
     ASSERT_EQ(runningTag(), kTagLobbyScene);
+    settle();
+    pass(LobbyLayer::kDropSeconds);
 
     tapWidget("btnRoom3");
     ASSERT_TRUE(pump([&] { return g_nCurrentRoomStatus == LobbyScene::STATUS_ARENA; }));

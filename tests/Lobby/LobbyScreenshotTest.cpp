@@ -15,41 +15,12 @@
 #include "Engine/TextMetrics.h"
 #include "Hall/Shop/ShopScene.h"
 #include "LobbyFixture.h"
+#include "Support/PngImage.h"
 
 namespace {
 
-struct Rgb {
-    int r = 0, g = 0, b = 0;
-};
-
-int Distance(const Rgb a, const Rgb b) {
-    return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
-}
-
-// A PNG read with SDL_image; pixels addressed with the origin at the bottom left.
-class Png {
-public:
-    explicit Png(const std::string& path) {
-        if (SDL_Surface* const loaded = IMG_Load(path.c_str())) {
-            m_surface = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
-            SDL_FreeSurface(loaded);
-        }
-    }
-    ~Png() { SDL_FreeSurface(m_surface); }
-    Png(const Png&) = delete;
-    Png& operator=(const Png&) = delete;
-    bool ok() const { return m_surface != nullptr; }
-    Rgb at(const int x, const int yUp) const {
-        const int y = m_surface->h - 1 - yUp;
-        const Uint32 p = reinterpret_cast<const Uint32*>(
-            static_cast<const Uint8*>(m_surface->pixels) + y * m_surface->pitch)[x];
-        return Rgb{static_cast<int>((p >> 16) & 0xFF), static_cast<int>((p >> 8) & 0xFF),
-                   static_cast<int>(p & 0xFF)};
-    }
-
-private:
-    SDL_Surface* m_surface = nullptr;
-};
+using testsupport::Distance;
+using testsupport::Png;
 
 class LobbyScreenshotTest : public LobbyTest {
 protected:

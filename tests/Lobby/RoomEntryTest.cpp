@@ -170,6 +170,9 @@ TEST_F(RoomEntryTest, TooRichQuestionEntersAHigherRoomOrSellsTheVip) {
     settle();
     if (runningTag() == kTagGameTableScene) director().popScene();
     ASSERT_EQ(runningTag(), kTagLobbyScene);
+    // Back in the hall the treasure is asked again: its answer first, then the gold.
+    settle();
+    HallDataManager::getInstance()->getMyTreasure().lGold = 150000;
 
     tapWidget("btnScene1");
     ASSERT_NE(question(), nullptr);
@@ -250,6 +253,7 @@ TEST_F(RoomEntryTest, TooLittleGoldWaitsForReliefTakesItOrAsksToBuy) {
 
 TEST_F(RoomEntryTest, ReliefIsAddedAndTheTableSaysSo) {
     atRooms(500);
+    LobbyLayer* const hall = layer();
     answerServerIP(R"({"ip":"127.0.0.1","port":"9001","minscore":1000,"servertype":2,)"
                    R"("relief":5000,"ReliefCount":2,"MaxReliefCount":3})");
     tapWidget("btnScene1");
@@ -259,9 +263,8 @@ TEST_F(RoomEntryTest, ReliefIsAddedAndTheTableSaysSo) {
     GameTableScene* const entered = table();
     ASSERT_NE(entered, nullptr);
     EXPECT_EQ(tableMessage(*entered), "您的金币已不足1000，系统第2次回馈赠送救济5000金币");
-    director().popScene();
-    ASSERT_EQ(runningTag(), kTagLobbyScene);
-    EXPECT_EQ(text("txtMoney"), "5500");
+    // The hall below shows it too.
+    EXPECT_EQ(dynamic_cast<engine::Text*>(hall->widget("txtMoney"))->text(), "5500");
 }
 
 TEST_F(RoomEntryTest, RefusedOrFailedServerAnswersShowTheNetworkMessage) {

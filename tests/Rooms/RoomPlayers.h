@@ -122,6 +122,10 @@ public:
         return m_lCoinsBefore + (m_pClient != nullptr ? m_pClient->Stats().lPlayerCoins : 0);
     }
     bool InHand() const { return m_pClient != nullptr && m_pClient->HandCount() > 0; }
+    std::vector<uint8_t> HandCards() const {
+        if (m_pClient == nullptr) return {};
+        return std::vector<uint8_t>(m_pClient->Hand(), m_pClient->Hand() + m_pClient->HandCount());
+    }
 
 private:
     bool ClientSend(const uint16_t wMain, const uint16_t wSub, const void* pData,

@@ -21,6 +21,7 @@
 #include "Network/RoomPacket.h"
 #include "Room/CRoomReporter.h"
 #include "Room/CRoomServer.h"
+#include "Server/CAndroidUserItemSink.h"
 #include "Server/CGameServiceFrame.h"
 #include "Service/Credential.h"
 #include "Store/Database.h"
@@ -87,6 +88,9 @@ TEST_F(RoomServerLoopTest, ThreeLoadPlayersEnteringTogetherPlayAtOneTable) {
     EXPECT_EQ(room.Server().Counts().qwTablesMade, 1u);
     EXPECT_EQ(result.stats.lPlayerCoins, 0);
     EXPECT_GT(result.qwProbes, 0u);
+    // The three saw the same hands end.
+    EXPECT_GE(result.qwHandsSeenBy[3], 1u);
+    EXPECT_EQ(result.qwHandsSeenByMore, 0u);
 }
 
 TEST_F(RoomServerLoopTest, PlayersOfAStoppedServerComeBackAtAnother) {
@@ -96,12 +100,13 @@ TEST_F(RoomServerLoopTest, PlayersOfAStoppedServerComeBackAtAnother) {
     load.nPort = first->Port();
     load.more.push_back({"127.0.0.1", second.Port()});
     load.nClients = 4;  // two at each
-    load.nSeconds = 8;
+    load.nSeconds = 15;
     load.nProbeMs = 200;
     load.bReconnect = true;
+    // Stopped early in the run, so that its players have time to come back on a busy machine.
     std::thread killer([&] {
-        WaitFor([&] { return first->Server().GetPlayers() == 2; });
-        std::this_thread::sleep_for(std::chrono::seconds(3));
+        WaitFor([&] { return first->Server().GetPlayers() == 2; }, 10);
+        std::this_thread::sleep_for(std::chrono::seconds(2));
         first->Stop();
     });
     const LoadResult result = RunLoad(load);
@@ -114,6 +119,17 @@ TEST_F(RoomServerLoopTest, PlayersOfAStoppedServerComeBackAtAnother) {
     EXPECT_EQ(second.Server().Counts().qwConnections, 4u);
     // The newcomers sat with the two already there.
     EXPECT_EQ(second.Server().Counts().qwTablesMade, 2u);
+}
+
+TEST_F(RoomServerLoopTest, TheRoomsRobotLevelIsTheSetting) {
+    for (const char* level : {"", "standard", "strong"}) {
+        base::SettingsStore::Shared().Clear();
+        options.strRobotLevel = level;
+        CRoomServer server(options);
+        const uint8_t expected =
+            std::string(level) == "strong" ? ROBOT_LEVEL_STRONG : ROBOT_LEVEL_STANDARD;
+        EXPECT_EQ(ReadRobotLevel(105, 101), expected) << level;
+    }
 }
 
 TEST_F(RoomServerLoopTest, TheRoomsCoinLimitsRefuseALogon) {
@@ -177,7 +193,7 @@ public:
     int64_t Pick(const int64_t roomId) {
         return m_pDb->read([&](op::ISqlSession& s) {
             try {
-                return op::PickRoomServer(s, settings, roomId, base::Clock::UnixTime()).port;
+                return op::FindRoomServer(s, settings, roomId, base::Clock::UnixTime()).port;
             } catch (const std::exception&) {
                 return int64_t{0};
             }

@@ -108,6 +108,25 @@ TEST_F(SharedTablesTest, ThreePlayersEnteringTogetherPlayAtOneTable) {
     ExpectNoFaults();
 }
 
+TEST_F(SharedTablesTest, TablesDealingAtTheSameMomentDealDifferentHands) {
+    for (uint32_t id = 81; id <= 86; ++id) Add(id).Connect();
+    // Every step moves all tables along one clock: both deal in the same millisecond.
+    ASSERT_TRUE(StepUntil([&] {
+        for (const auto& p : players) {
+            if (!p->InHand()) return false;
+        }
+        return true;
+    }));
+    ASSERT_EQ(tables->GetTableCount(), 2u);
+    for (const auto& a : players) {
+        for (const auto& b : players) {
+            if (a->Table() != b->Table() && a->Chair() == b->Chair()) {
+                EXPECT_NE(a->HandCards(), b->HandCards()) << "chair " << a->Chair();
+            }
+        }
+    }
+}
+
 TEST_F(SharedTablesTest, TwoPlayersGetARobotOnlyAfterTheWait) {
     RoomPlayer& a = Add(21);
     RoomPlayer& b = Add(22);

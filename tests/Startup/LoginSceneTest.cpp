@@ -124,6 +124,15 @@ TEST_F(Login, GuestNamesAreDrawnAfreshAndARefusedNameIsRetried) {
     EXPECT_FALSE(inHall());
 }
 
+TEST_F(Login, ASuccessfulLoginOpensTheLobby) {
+    LoginScene::setHallFactory({});
+    SetHallText(g_pszUserAccount, "bob");
+    SetHallText(g_pszUserPassword, "0123456789abcdef0123456789abcdef");
+    quickLogin(open());
+    ASSERT_TRUE(pump([&] { return runningTag() == kTagLobbyScene; }));
+    EXPECT_NE(director().runningScene()->childByTag(kTagLobbyScene), nullptr);
+}
+
 TEST_F(Login, ARememberedAccountWithoutItsDigestIsKeptWhenAGuestTakesOver) {
     base::SettingsStore::Shared().SetString("UserAccount", "alice");
     SetHallText(g_pszUserAccount, "alice");

@@ -11,6 +11,7 @@
 #include "Global/GameConstantsData.h"
 #include "Global/SceneTags.h"
 #include "Hall/AppInitialize.h"
+#include "Hall/Lobby/LobbyScene.h"
 #include "StartupFixture.h"
 
 using namespace engine;
@@ -73,6 +74,18 @@ TEST_F(StartUp, RunsItsStepsInOrder) {
     EXPECT_DOUBLE_EQ(view->animationInterval(), 1.0 / 60);
     EXPECT_FALSE(view->displayStats());
     EXPECT_EQ(runningTag(), kTagWelcomeScene);
+}
+
+TEST_F(StartUp, TheHallLeadsBackToTheLoginScreen) {
+    ASSERT_TRUE(AppInitialize::applicationDidFinishLaunching());
+    director().replaceScene(LobbyScene::scene(0));
+    step(0);
+    auto* const lobby =
+        dynamic_cast<LobbyScene*>(director().runningScene()->childByTag(kTagLobbyScene));
+    ASSERT_NE(lobby, nullptr);
+    lobby->doGoBackToLoginScene();
+    step(0);
+    EXPECT_EQ(runningTag(), kTagLoginScene);
 }
 
 TEST_F(StartUp, TheRememberedAccountIsReadWhole) {

@@ -110,12 +110,12 @@ public:
         const std::lock_guard<std::mutex> lock(m_mutex);
         m_held.insert(action);
     }
+    // Returns once every held request has gone on to be answered.
     void Release() {
-        {
-            const std::lock_guard<std::mutex> lock(m_mutex);
-            m_held.clear();
-        }
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_held.clear();
         m_released.notify_all();
+        m_released.wait_for(lock, std::chrono::seconds(20), [&] { return m_heldNow == 0; });
     }
     // The picture (or error page) answered for a user's avatar; none gives 404.
     void SetAvatar(const int userId, std::string bytes, std::string contentType = "image/png") {
@@ -208,6 +208,7 @@ private:
             ++m_heldNow;
             m_released.wait(lock, [&] { return m_stopping || !m_held.count(call.action); });
             --m_heldNow;
+            m_released.notify_all();
             if (m_stopping) return;
             const auto found = m_handlers.find(call.action);
             if (found != m_handlers.end()) handler = found->second;

@@ -3,6 +3,8 @@
 // the service restarts.
 
 #include <gtest/gtest.h>
+#include <httplib.h>
+#include <rapidjson/document.h>
 
 #include <cstring>
 #include <filesystem>
@@ -108,6 +110,45 @@ TEST_F(ServiceHttpReq, TheHallSeesWhatTheServiceKeeps) {
              [&](const WebAnswer& a) { sign = readSignIn(a); });
     EXPECT_EQ(sign.nSignCount, 1);
     gold += sign.nGold;
+
+    // Diamonds bought for money (the stand-in provider confirms the order), then gold
+    // for diamonds, as the shop buys it.
+    {
+        httplib::Client http("127.0.0.1", m_web.port());
+        const std::string who = "userid=" + login.account.strUserID + "&password=" + digest;
+        const auto order =
+            http.Post("/", "action=pay_order&" + who + "&item=DiamondShop-Diamond6&ver=1",
+                      "application/x-www-form-urlencoded");
+        rapidjson::Document d;
+        d.Parse(order->body.c_str());
+        ASSERT_TRUE(d["result"].GetBool()) << order->body;
+        const auto paid = http.Post(
+            "/",
+            "action=pay_confirm&orderid=" + std::to_string(d["info"]["orderid"].GetInt64()) +
+                "&token=" + d["info"]["token"].GetString() + "&ver=1",
+            "application/x-www-form-urlencoded");
+        ASSERT_NE(paid->body.find("\"result\":true"), std::string::npos) << paid->body;
+    }
+    DiamondBuyAnswer bought;
+    exchange([](RecordingScreen* s) { return HttpReq::sendBuyPropByDiamondRequest(s, 3, 10); },
+             [&](const WebAnswer& a) {
+                 ASSERT_TRUE(a.succeeded()) << a.info();
+                 bought = readDiamondBuy(a);
+             });
+    EXPECT_EQ(bought.nPropID, 3);
+    EXPECT_EQ(bought.nCount, 100000);
+    EXPECT_EQ(bought.lPrice, 10);
+    gold += bought.nCount;
+
+    // One spin of the lottery: its price in gold, its prize paid.
+    SpinDrawAnswer spin;
+    exchange([](RecordingScreen* s) { return HttpReq::sendRunSpinRequest(s, 1); },
+             [&](const WebAnswer& a) { spin = readSpinDraw(a); });
+    ASSERT_EQ(spin.prizes.size(), 1u);
+    EXPECT_GE(spin.prizes[0].nID, 1);
+    EXPECT_LE(spin.prizes[0].nID, 12);
+    gold -= spin.lPrice;
+    if (spin.prizes[0].nPropID == 3) gold += spin.prizes[0].nCount;
 
     bool redeemed = false;
     exchange(

@@ -203,6 +203,15 @@ TEST_F(WebDispatchTest, ScreensDispatchOnTheAnswersActionNotTheTag) {
     ASSERT_TRUE(table.waitForEvents(1));
     ASSERT_EQ(table.answers.size(), 1u);
     EXPECT_EQ(table.answers[0].action, "get_server_ip");
+
+    // The completion a scene binds reads the answer the same way.
+    engine::HttpResponse response;
+    response.succeeded = true;
+    response.tag = "enter_room";
+    response.body = R"({"action":"get_servers","result":1})";
+    table.onHttpRequestCompleted1(&HttpReq::Client(), response);
+    ASSERT_EQ(table.answers.size(), 2u);
+    EXPECT_EQ(table.answers[1].action, "get_servers");
 }
 
 }  // namespace

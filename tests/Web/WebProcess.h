@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace webtest {
@@ -17,8 +18,16 @@ inline std::string WebBinary() {
     return std::string(ZEVAD_BINARY_DIR) + "/apps/zevad-web";
 }
 
+inline std::string AppBinary(const std::string& name) {
+    return std::string(ZEVAD_BINARY_DIR) + "/apps/" + name;
+}
+
 class WebProcess {
 public:
+    WebProcess() = default;
+    // Another of the programs that print "listening on ADDRESS:PORT" first.
+    explicit WebProcess(std::string binary) : m_binary(std::move(binary)) {}
+
     // Starts the service with the arguments; false when it did not print its address.
     bool start(const std::vector<std::string>& args) {
         int out[2];
@@ -31,7 +40,7 @@ public:
             const int null = open("/dev/null", O_WRONLY);
             if (null >= 0) dup2(null, 2);
             std::vector<char*> argv;
-            std::string bin = WebBinary();
+            std::string bin = m_binary;
             argv.push_back(bin.data());
             std::vector<std::string> copy = args;
             for (std::string& a : copy) argv.push_back(a.data());
@@ -67,6 +76,7 @@ public:
     const std::string& firstLine() const { return m_firstLine; }
 
 private:
+    std::string m_binary = WebBinary();
     pid_t m_pid = 0;
     FILE* m_out = nullptr;
     int m_port = 0;

@@ -5,6 +5,7 @@
 #include "Base/Log.h"
 #include "Base/SettingsStore.h"
 #include "Engine/Actions.h"
+#include "Engine/BitmapLabel.h"
 #include "Engine/Button.h"
 #include "Engine/CallbackRegistry.h"
 #include "Engine/DigitLabel.h"
@@ -67,23 +68,20 @@ std::shared_ptr<GameResultScene> GameResultScene::createLayer(GameTableLayer* co
 bool GameResultScene::build() {
     setName("GameResultScene");
     setBlocksTouches(true);
+    // The three main buttons wait for the opening; the guide's do not.
     const auto choose = [this](const int nChoice) {
         if (m_bReady && m_pTable != nullptr) m_pTable->doGameResultEvent(nChoice);
+    };
+    const auto guide = [this](const int nStep, const int nChoice) {
+        base::SettingsStore::Shared().SetInt("GuideStep", nStep);
+        if (m_pTable != nullptr) m_pTable->doGameResultEvent(nChoice);
     };
     engine::CallbackRegistry callbacks;
     callbacks.onClick("onResultBack", [choose](engine::Node&) { choose(0); })
         .onClick("onResultAgain", [choose](engine::Node&) { choose(2); })
         .onClick("onResultFree", [](engine::Node&) {})
-        .onClick("onResultLottery",
-                 [choose](engine::Node&) {
-                     base::SettingsStore::Shared().SetInt("GuideStep", 5);
-                     choose(4);
-                 })
-        .onClick("onResultExchange",
-                 [choose](engine::Node&) {
-                     base::SettingsStore::Shared().SetInt("GuideStep", 15);
-                     choose(5);
-                 })
+        .onClick("onResultLottery", [guide](engine::Node&) { guide(5, 4); })
+        .onClick("onResultExchange", [guide](engine::Node&) { guide(15, 5); })
         .onClick("onResultDetail", [this](engine::Node&) {
             if (!m_bReady) return;
             TableSound::effect("System/ButtonClick");
@@ -166,9 +164,10 @@ engine::DigitLabel* GameResultScene::addScore(const char* const name, const long
 void GameResultScene::addPanelValue(const int nChair, const long value, const float x) {
     engine::Node* const panel = m_pRoot->findDeep("resultPanel2");
     if (panel == nullptr) return;
-    auto label = engine::Label::create(Signed(value, true), 24);
+    auto label = engine::BitmapLabel::create(Signed(value, true), kPanelFont);
     label->setName("panelValue" + std::to_string(nChair) + (x < 400 ? "a" : "b"));
-    label->setColor(value >= 0 ? engine::Color3{255, 220, 60} : engine::Color3{255, 70, 60});
+    label->setScale(0.8f);
+    label->setColor(value >= 0 ? engine::Color3{255, 255, 0} : engine::Color3{255, 0, 0});
     label->setPosition(x, 126.0f - 35.0f * static_cast<float>(nChair));
     panel->addChild(label);
 }
@@ -199,7 +198,6 @@ void GameResultScene::setGameEndData(const int nOwnChair, const int nLordChair,
         flash();
     } else {
         m_bLost = true;
-        if (engine::Node* light = m_pRoot->findDeep("bgTexiao")) light->setVisible(false);
         playFailedAnimation(bLord);
     }
     ISoundMgr* const sound = SoundMgr::getInstance();
@@ -250,7 +248,7 @@ void GameResultScene::setGameEndData(const int nOwnChair, const int nLordChair,
     if (auto* tip = m_pRoot->findDeep<engine::Label>("txtTips"))
         tip->setText(m_tips[static_cast<size_t>(lrand48()) % m_tips.size()]);
     // A lottery ticket dropped to a winner of a gold room.
-    if (!g_bIsOfflineMode && Kind() == RoomKind::Gold &&
+    if (!g_bIsOfflineMode && (g_nCurrentServerType & kServerTypeGold) != 0 &&
         (record.cbResultFlag[own] & GAME_RESULT_WINNER) != 0) {
         if (auto* egg = m_pRoot->findDeep<engine::Sprite>("bgColorEgg")) {
             egg->setPicture("res/gamePanel/game/sprGameSpinTicket.png");
@@ -332,23 +330,31 @@ void GameResultScene::playFreeButtonAnimation() {
 
 void GameResultScene::playStaminaBrokenAnimation() {
     const int stamina = HallDataManager::getInstance()->getArenaState().nStamina;
-    if (stamina < 1 || stamina > 3) {
+    auto* icon =
+        stamina >= 1 && stamina <= 3
+            ? m_pRoot->findDeep<engine::Sprite>("sprBigStaminaFront" + std::to_string(stamina))
+            : nullptr;
+    if (icon == nullptr) {
         // Nothing to break: the buttons are not left disabled.
-        m_bReady = true;
-        setButtonsEnabled(true);
+        readyAfterStamina();
         return;
     }
-    auto* icon = m_pRoot->findDeep<engine::Sprite>("sprBigStaminaFront" + std::to_string(stamina));
-    if (icon == nullptr) return;
     std::vector<std::string> frames;
     for (int i = 1; i <= 10; ++i)
         frames.push_back("res/Arena/Ani-Broken/" + std::to_string(i) + ".png");
     icon->runAction(engine::act::sequence(
         {engine::act::animate(frames, 0.1f, 1), engine::act::call([this, icon] {
              icon->setVisible(false);
-             m_bReady = true;
-             setButtonsEnabled(true);
+             readyAfterStamina();
          })}));
+}
+
+void GameResultScene::readyAfterStamina() {
+    m_bReady = true;
+    setButtonsEnabled(true);
+    // An offer that came while the stamina broke opens now, unless the match is over.
+    if (m_pTable != nullptr && m_pTable->staminaOffer().lPrice > 0 && !m_pTable->isMatchFinished())
+        m_pTable->doShowAddStaminaScene();
 }
 
 void GameResultScene::onOpened() {

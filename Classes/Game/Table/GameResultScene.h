@@ -22,6 +22,7 @@ public:
     static constexpr const char* kLayout = "layout/GameResult.json";
     static constexpr const char* kWinStrip = "res/gamePanel/game/sprGameEndWinNum.png";
     static constexpr const char* kLostStrip = "res/gamePanel/game/sprGameEndLostNum.png";
+    static constexpr const char* kPanelFont = "res/Default/defaultBMFont.fnt";
 
     static std::shared_ptr<GameResultScene> createLayer(GameTableLayer* pTable);
     const char* kind() const override { return "GameResultScene"; }
@@ -48,6 +49,7 @@ private:
     bool build();
     void setButtonsEnabled(bool on);
     void onOpened();
+    void readyAfterStamina();
     engine::DigitLabel* addScore(const char* name, long value, float x, float y,
                                  bool bSigned = true);
     void addPanelValue(int nChair, long value, float x);

@@ -575,7 +575,7 @@ void GameTableLayer::resetInterface() {
     }
     RemoveNamed(m_pRoot, "totalMultiAnimation");
     for (const char* effect :
-         {"effectLine", "effectPlane", "effectRocket", "effectBomb", "bgSpring"})
+         {"effectLine", "effectPlane", "effectRocket", "effectBomb", "effectSpring"})
         RemoveNamed(m_pRoot, effect);
     RemoveNamed(m_pRoot, "DealingSpriteCard");
     RemoveNamed(m_pRoot, "aSprLaiZiTipBg");

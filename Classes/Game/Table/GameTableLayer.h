@@ -48,6 +48,7 @@ enum enGamePhase : uint8_t {
 class GameTableLayer : public engine::Layer, public IHandCardOwner {
 public:
     static constexpr const char* kLayout = "layout/GameTable.json";
+    static constexpr const char* kSpringLayout = "layout/GameSpring.json";
     static constexpr int kTagResultLayer = 3002;
     static constexpr int kTagUserInfo = 3006;
     static constexpr int kTagSeatTip = 1107;  // + view index

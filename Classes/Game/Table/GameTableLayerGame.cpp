@@ -10,6 +10,7 @@
 #include "Engine/Actions.h"
 #include "Engine/DigitLabel.h"
 #include "Engine/Label.h"
+#include "Engine/LayoutLoader.h"
 #include "Engine/MenuItem.h"
 #include "Engine/Sprite.h"
 #include "Game/Cards/BackCardLayer.h"
@@ -469,14 +470,38 @@ void GameTableLayer::tenseMusic() {
 
 void GameTableLayer::playSpringEffect() {
     TableSound::effect("GameCard/effectSpring");
-    RemoveNamed(m_pRoot, "bgSpring");
-    auto spring = engine::Sprite::create("Game/sprSpring.png");
-    spring->setName("bgSpring");
-    spring->setPosition(640, 450);
-    spring->setScale(0.1f);
-    spring->runAction(engine::act::sequence(
-        {engine::act::scaleTo(0.4f, 1), engine::act::delay(2.6f), engine::act::removeSelf()}));
-    m_pRoot->addChild(spring, 66);
+    RemoveNamed(m_pRoot, "effectSpring");
+    std::string error;
+    engine::NodePtr effect = engine::LayoutLoader::loadOrEmpty(kSpringLayout, {}, &error);
+    if (!error.empty()) return;
+    effect->setName("effectSpring");
+    engine::Node* const spring = effect->findDeep("bgSpring");
+    if (spring != nullptr) {
+        // It grows in; the flowers turn and breathe, the stars twinkle, each a little apart.
+        spring->setScale(0.1f);
+        spring->runAction(engine::act::easeExpOut(engine::act::scaleTo(0.4f, 1)));
+        for (int i = 1; i <= 10; ++i)
+            if (engine::Node* flower = spring->childByName("flower_" + std::to_string(i))) {
+                const float base = flower->scaleX();
+                flower->runAction(engine::act::forever(engine::act::rotateBy(1.5f, 360)));
+                flower->runAction(engine::act::forever(engine::act::sequence(
+                    {engine::act::scaleTo(0.3f + 0.03f * static_cast<float>(i), base * 1.25f),
+                     engine::act::scaleTo(0.3f, base)})));
+            }
+        for (int i = 1;; ++i) {
+            engine::Node* const star = spring->childByName("star_" + std::to_string(i));
+            if (star == nullptr) break;
+            star->setOpacity(static_cast<uint8_t>(i % 2 == 0 ? 255 : 0));
+            const float beat = 0.2f + 0.04f * static_cast<float>(i);
+            star->runAction(engine::act::forever(
+                i % 2 == 0
+                    ? engine::act::sequence({engine::act::fadeOut(beat), engine::act::fadeIn(beat)})
+                    : engine::act::sequence(
+                          {engine::act::fadeIn(beat), engine::act::fadeOut(beat)})));
+        }
+    }
+    effect->runAction(engine::act::sequence({engine::act::delay(3), engine::act::removeSelf()}));
+    m_pRoot->addChild(effect, 66);
 }
 
 void GameTableLayer::onSubOutCard(const CMD_S_OutCard& rec) {

@@ -7,6 +7,7 @@
 #include "Base/Log.h"
 #include "Engine/Actions.h"
 #include "Engine/Director.h"
+#include "Engine/FrameCache.h"
 #include "Engine/Label.h"
 #include "Engine/Scene.h"
 #include "Engine/TextureCache.h"
@@ -53,6 +54,11 @@ constexpr CommandRange kCommands[] = {
 
 constexpr const char* kPictures[] = {"Game/sprGameCard.png", "Public/sprBackground3.png"};
 
+// Leaving the table fades through black.
+engine::Transition LeaveTransition() {
+    return engine::Transition::fade(0.4f);
+}
+
 }  // namespace
 
 void GameTableScene::setSocketFactory(SocketFactory factory) {
@@ -97,7 +103,8 @@ void GameTableScene::onEnter() {
     engine::Layer::onEnter();
     if (m_bStarted) return;
     m_bStarted = true;
-    engine::TextureCache::shared().removeUnused();
+    // Pictures, frames and fonts the screen before used and this one does not.
+    engine::PurgeUnusedPictures();
     SoundMgr::getInstance()->doShiftSceneModeSwitch(AudioSwitchSceneModeTable);
     if (childByTag(kTagLoadingCover) == nullptr)
         addChild(TransitionLayer::create(), 500, kTagLoadingCover);
@@ -232,17 +239,17 @@ void GameTableScene::doGoBackToLobbyScene(const int nCode) {
     }
     engine::Director& director = engine::Director::instance();
     if (g_bIsOfflineMode || m_pLobby == nullptr) {
-        director.replaceScene(SingleScene::scene());
+        director.replaceScene(SingleScene::scene(), LeaveTransition());
         return;
     }
     // The hall opens the screen the table asked for (2010 the shop, ...).
     if (auto* const lobby = dynamic_cast<LobbyScene*>(m_pLobby)) lobby->showWindowType(nCode);
-    director.popScene();
+    director.popScene(LeaveTransition());
 }
 
 void GameTableScene::onSDKQuitAccountEvent(int) {
     closeSocket();
-    engine::Director::instance().replaceScene(SingleScene::scene());
+    engine::Director::instance().replaceScene(SingleScene::scene(), LeaveTransition());
 }
 
 void GameTableScene::onAvatarRequestCompleted(const bool bSuccess, const int nUserId,

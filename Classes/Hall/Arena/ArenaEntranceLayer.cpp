@@ -26,10 +26,6 @@ namespace {
 constexpr int kSlideTag = 7400;
 constexpr float kNoDataFontSize = 30;
 
-void SetText(const engine::Node* root, const char* name, const std::string& text) {
-    if (auto* const node = root->findDeep<engine::Text>(name)) node->setText(text);
-}
-
 }  // namespace
 
 std::shared_ptr<ArenaEntranceLayer> ArenaEntranceLayer::createLayer(const int nMatchID) {

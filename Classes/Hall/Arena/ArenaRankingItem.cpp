@@ -10,6 +10,7 @@
 #include "Engine/Widget.h"
 #include "Global/GameConstantsData.h"
 #include "Global/JUtility.h"
+#include "Hall/HallWindow/HallWindow.h"
 
 namespace {
 
@@ -21,10 +22,6 @@ std::string CountSuffix(const int nCount) {
     char text[32];
     std::snprintf(text, sizeof text, " X%d", nCount);
     return text;
-}
-
-void SetText(const engine::Node* root, const char* name, const std::string& text) {
-    if (auto* const node = root->findDeep<engine::Text>(name)) node->setText(text);
 }
 
 void SetSprite(const engine::Node* root, const char* name, const engine::TexturePtr& texture) {
@@ -75,23 +72,23 @@ engine::NodePtr ArenaRankingItem::createLayout(const int nRankType, const RankIt
             medal->setPicture(picture);
         }
     }
-    SetText(row.get(), "txtNum", top ? "" : entry.strRank);
+    HallWindow::SetText(row.get(), "txtNum", top ? "" : entry.strRank);
     SetSprite(row.get(), "sprAvatar",
               JUtility::getAvatarTexure(std::atoi(entry.strFaceID.c_str())));
     SetSprite(row.get(), "sprGender",
               JUtility::getGenderTexture(std::atoi(entry.strGender.c_str())));
-    SetText(row.get(), "txtName", entry.strName);
-    SetText(row.get(), "txtCount", entry.strNumber);
-    SetText(row.get(), "txtReward1", RewardText(entry));
+    HallWindow::SetText(row.get(), "txtName", entry.strName);
+    HallWindow::SetText(row.get(), "txtCount", entry.strNumber);
+    HallWindow::SetText(row.get(), "txtReward1", RewardText(entry));
     return row;
 }
 
 engine::NodePtr ArenaPrizeRecordItem::createLayout(const ArenaPrizeRecord& record) {
     engine::NodePtr row = engine::LayoutLoader::loadOrEmpty(kLayout);
     row->setSize(kSize);
-    SetText(row.get(), "txtRecordDate", record.strDate);
-    SetText(row.get(), "txtRecordPrize", record.strPrize);
-    SetText(row.get(), "txtRecordProcess", record.strStatus);
+    HallWindow::SetText(row.get(), "txtRecordDate", record.strDate);
+    HallWindow::SetText(row.get(), "txtRecordPrize", record.strPrize);
+    HallWindow::SetText(row.get(), "txtRecordProcess", record.strStatus);
     // The row lets touches through to the list that scrolls it.
     if (auto* const widget = dynamic_cast<engine::Widget*>(row.get()))
         widget->setTouchEnabled(false);

@@ -22,10 +22,6 @@
 
 namespace {
 
-void SetText(const engine::Node* root, const char* name, const std::string& text) {
-    if (auto* const node = root->findDeep<engine::Text>(name)) node->setText(text);
-}
-
 // A name kept on one line of the list: no separators, bounded.
 std::string StoredName(const std::string& name) {
     std::string clean;

@@ -7,6 +7,7 @@
 #include "Engine/Actions.h"
 #include "Engine/LayoutLoader.h"
 #include "Engine/Sprite.h"
+#include "Engine/Text.h"
 #include "Engine/Widget.h"
 #include "Global/AlertLayer.h"
 #include "Global/CoinFallingLayer.h"
@@ -84,6 +85,12 @@ std::string HallWindow::PropsText(const std::vector<tagPropCell>& props,
         text += constants.getPropName(cell.nPropID) + count;
     }
     return text;
+}
+
+void HallWindow::SetText(const engine::Node* const root, const char* const name,
+                         const std::string& text) {
+    if (root == nullptr) return;
+    if (auto* const node = root->findDeep<engine::Text>(name)) node->setText(text);
 }
 
 void HallWindow::ShowPicture(engine::Node* const node, const engine::TexturePtr& texture,

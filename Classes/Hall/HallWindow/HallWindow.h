@@ -84,6 +84,8 @@ public:
     // "获得" and every prop's name and count (each count written with
     // `countFormat`, e.g. "X%d "), as the reward messages read.
     static std::string PropsText(const std::vector<tagPropCell>& props, const char* countFormat);
+    // The text of the first Text below the root with that name, when there is one.
+    static void SetText(const engine::Node* root, const char* name, const std::string& text);
     // Shows a picture on a sprite scaled to a width (0: its own size).
     static void ShowPicture(engine::Node* sprite, const engine::TexturePtr& texture, float width);
     // A count as "%lld" (never below 0), or "<limit>+" above the limit.

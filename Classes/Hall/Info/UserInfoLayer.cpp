@@ -16,10 +16,6 @@
 
 namespace {
 
-void SetText(const engine::Node* root, const char* name, const std::string& text) {
-    if (auto* const node = root->findDeep<engine::Text>(name)) node->setText(text);
-}
-
 std::string OrDash(const std::string& text) {
     return text.empty() ? "--" : text;
 }

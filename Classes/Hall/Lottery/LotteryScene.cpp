@@ -12,6 +12,7 @@
 #include "Engine/ListView.h"
 #include "Engine/Text.h"
 #include "Global/NoTouchLayer.h"
+#include "Global/SoundMgr.h"
 #include "Hall/HallDataManager.h"
 #include "Hall/HallGlobals.h"
 #include "Hall/HallWindow/IHallWindowHost.h"
@@ -35,10 +36,6 @@ const char* PaymentFor(const int nCount) {
     if (nCount == 3 || nCount == 5) return "LobbyBuy-SendGift2";
     if (nCount == 10) return "LobbyBuy-SendGift3";
     return "LobbyBuy-RichBag";
-}
-
-void SetText(const engine::Node* root, const char* name, const std::string& text) {
-    if (auto* const node = root->findDeep<engine::Text>(name)) node->setText(text);
 }
 
 int64_t Clamp0(const int64_t value) {
@@ -273,6 +270,7 @@ void LotteryScene::onDraw(const WebAnswer& answer) {
         return;
     }
     const int sector = std::clamp(m_lastPrizes.front().nID, 1, kSectors);
+    SoundMgr::getInstance()->doPlayEffect(kTurnSound);
     m_pWheel->stopActionByTag(kTurnActionTag);
     m_pWheel->setRotation(std::fmod(m_pWheel->rotation(), 360.0f));
     m_pWheel->runAction(engine::act::sequence({engine::act::easeExpOut(engine::act::rotateTo(
@@ -282,6 +280,7 @@ void LotteryScene::onDraw(const WebAnswer& answer) {
 }
 
 void LotteryScene::showPrizeTexts() {
+    if (!m_lastPrizes.empty()) SoundMgr::getInstance()->doPlayEffect(kWinSound);
     const float step = PrizeStep(m_nSpinCount);
     const std::string winner = g_pszUserNickName;
     HallDataManager& store = *HallDataManager::getInstance();

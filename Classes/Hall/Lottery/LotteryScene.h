@@ -39,6 +39,8 @@ public:
     static constexpr int kPropRewardTicket = 264;
     static constexpr int kGuideFlagBit = 1 << 8;
     static constexpr const char* kGuideKey = "GuideStep";
+    static constexpr const char* kTurnSound = "System/LotteryTurn";
+    static constexpr const char* kWinSound = "System/LotteryWin";
 
     static std::shared_ptr<LotteryScene> create();
     LotteryScene();

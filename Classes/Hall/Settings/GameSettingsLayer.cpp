@@ -6,14 +6,6 @@
 #include "Global/SoundMgr.h"
 #include "Hall/Settings/VolumeSlider.h"
 
-namespace {
-
-void SetText(const engine::Node* root, const char* name, const std::string& text) {
-    if (auto* const node = root->findDeep<engine::Text>(name)) node->setText(text);
-}
-
-}  // namespace
-
 std::shared_ptr<GameSettingsLayer> GameSettingsLayer::create() {
     auto layer = std::make_shared<GameSettingsLayer>();
     layer->doShowCurrentLayerAction();

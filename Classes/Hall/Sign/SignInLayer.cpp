@@ -18,10 +18,11 @@
 #include "Hall/Web/WebAnswers.h"
 
 namespace {
-constexpr const char* kConfirmPicture = "res/public/menuConfirm1.png";
-constexpr const char* kConfirmPressed = "res/public/menuConfirm2.png";
-constexpr const char* kCancelPicture = "res/public/menuCancel1.png";
-constexpr const char* kCancelPressed = "res/public/menuCancel2.png";
+// Plain buttons that take a title (the question's own pictures carry their words).
+constexpr const char* kConfirmPicture = "res/Hall/feature/btnGreen1.png";
+constexpr const char* kConfirmPressed = "res/Hall/feature/btnGreen2.png";
+constexpr const char* kCancelPicture = "res/Hall/feature/btnOrange1.png";
+constexpr const char* kCancelPressed = "res/Hall/feature/btnOrange2.png";
 }  // namespace
 
 std::shared_ptr<SignInLayer> SignInLayer::create() {

@@ -1,5 +1,6 @@
 #include "Hall/Sign/SignRewardItem.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -30,8 +31,13 @@ std::shared_ptr<SignRewardItem> SignRewardItem::create(const SignRewardItemData&
             badge->setPicture(picture);
         }
     }
-    if (auto* const reward = root->findDeep<engine::ImageView>("imgReward"))
+    if (auto* const reward = root->findDeep<engine::ImageView>("imgReward")) {
         reward->setPicture(row.strGoodsRes);
+        // Pictures of any size fit the day's card.
+        const engine::Size size = reward->size();
+        const float longest = std::max(size.width, size.height);
+        reward->setScale(longest > kRewardSide ? kRewardSide / longest : 1.0f);
+    }
     if (auto* const area = root->findDeep<engine::Widget>("bgItem")) {
         area->setTouchEnabled(true);
         SignRewardItem* const raw = item.get();

@@ -15,6 +15,7 @@ class SignRewardItem : public engine::Node {
 public:
     static constexpr const char* kLayout = "layout/SignRewardItem.json";
     static constexpr const char* kBadgePattern = "res/Hall/sign/sprMultiple%d.png";
+    static constexpr float kRewardSide = 110;
     enum class Mark { None, Receive, Received, Tomorrow };
     using Callback = std::function<void(SignRewardItem& item)>;
 
