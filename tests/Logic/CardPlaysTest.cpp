@@ -180,13 +180,7 @@ INSTANTIATE_TEST_SUITE_P(ClassicAndWild, CardPlays, ::testing::Values(false, tru
 // mover's hand asked at each turn, folded into one digest. A deliberate change
 // of the listing changes the digest; speed must not.
 TEST(CardPlaysDigest, ListingsOfSeededHandsAreUnchanged) {
-    uint64_t digest = 1469598103934665603ull;
-    const auto mix = [&digest](const uint64_t value, const int bytes) {
-        for (int i = 0; i < bytes; ++i) {
-            digest ^= (value >> (8 * i)) & 0xFF;
-            digest *= 1099511628211ull;
-        }
-    };
+    Digest digest;
     long situations = 0;
     std::vector<tagOutCardPlay> plays;
     const auto list = [&](const CLandLogic& logic, const BYTE* hand, const BYTE n,
@@ -194,10 +188,10 @@ TEST(CardPlaysDigest, ListingsOfSeededHandsAreUnchanged) {
         const int k = logic.SearchAllOutCard(hand, n, turn ? turn->cbResultCard : nullptr,
                                              turn ? turn->cbCardCount : 0,
                                              turn ? turn->cbCardType : 0, plays);
-        mix(static_cast<uint64_t>(k), 4);
+        digest.Mix(&k, sizeof k);
         for (const tagOutCardPlay& p : plays) {
-            mix(p.cbCardType | p.cbCardCount << 8 | p.cbWildCount << 16 | p.cbTopIndex << 24, 4);
-            mix(p.qwRanks, 8);
+            digest.Mix(&p.cbCardType, 4);  // type, count, wild cards, top
+            digest.Mix(&p.qwRanks, sizeof p.qwRanks);
         }
         ++situations;
     };
@@ -225,10 +219,8 @@ TEST(CardPlaysDigest, ListingsOfSeededHandsAreUnchanged) {
         CLandLogic logic;
         logic.SetLaiZi(wild);
         BYTE hands[3][MAX_CARD_COUNT];
-        BYTE counts[3] = {20, 17, 17};
-        std::copy(deck.begin(), deck.begin() + 20, hands[0]);
-        std::copy(deck.begin() + 20, deck.begin() + 37, hands[1]);
-        std::copy(deck.begin() + 37, deck.end(), hands[2]);
+        BYTE counts[3];
+        DealHands(deck, hands, counts);
         for (int p = 0; p < 3; ++p) {
             const int q = (p + 1) % 3;
             logic.SearchAllOutCard(hands[q], counts[q], nullptr, 0, 0, turns);
@@ -240,27 +232,12 @@ TEST(CardPlaysDigest, ListingsOfSeededHandsAreUnchanged) {
                 list(logic, hands[p], counts[p], &turn);
             }
         }
-        tagOutCardResult turn{};
-        int owner = 0;
-        for (int chair = 0, step = 0; step < 200; chair = (chair + 1) % 3, ++step) {
-            if (chair == owner) turn.cbCardCount = 0;
-            const tagOutCardResult* const pTurn = turn.cbCardCount ? &turn : nullptr;
+        PlayByLeastPlays(logic, hands, counts, [&](const tagOutCardResult* pTurn, const int chair) {
             for (int p = 0; p < 3; ++p) list(logic, hands[p], counts[p], pTurn);
             BYTE part[MAX_CARD_COUNT];
-            BYTE m = 0;
-            const unsigned mask = rng();
-            for (int i = 0; i < counts[chair]; ++i)
-                if (mask & (1u << i)) part[m++] = hands[chair][i];
-            list(logic, part, m, pTurn);
-            tagOutCardResult play;
-            if (!logic.SearchOutCard(hands[chair], counts[chair], pTurn, &play)) continue;
-            logic.RemoveCard(play.cbResultCard, play.cbCardCount, hands[chair], counts[chair]);
-            counts[chair] = static_cast<BYTE>(counts[chair] - play.cbCardCount);
-            if (counts[chair] == 0) break;
-            turn = play;
-            owner = chair;
-        }
+            list(logic, part, RandomPart(rng, hands[chair], counts[chair], part), pTurn);
+        });
     }
     EXPECT_EQ(situations, 342359);
-    EXPECT_EQ(digest, 0xd53ad2a1d83204bcull);
+    EXPECT_EQ(digest.value, 0xd53ad2a1d83204bcull);
 }
