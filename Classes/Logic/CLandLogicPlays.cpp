@@ -8,486 +8,290 @@
 // against a turn, the reading beats it. Bombs and the rocket are listed only as
 // the card rules read them. Each reading appears once.
 //
-// The lister works on counts per rank: it builds every shape of each type the
-// hand can fill and keeps those whose cards read as the shape itself. Shapes
-// of natural cards are their own reading; a shape that needs wild cards is read
-// by the wild-card rules and kept only when the reading gives it back.
+// The lister works on counts per rank. Each family of shapes (a group with
+// wings, a line, a plane) is built in a fixed order, and a shape is listed
+// when the wild-card rules read its cards as the shape itself. Shapes of
+// natural cards are their own reading. For a shape with wild cards the
+// conditions below follow from how each rule scans the natural cards (from the
+// 2 or the A down, taking the first group the wild cards can complete), so the
+// shapes are settled by construction; only a few planes need the rule itself
+// (CLandLogicPlanes.cpp).
 
 #include <algorithm>
 #include <cstring>
 
-#include "Logic/CLandLogic.h"
+#include "Logic/CLandLogicPlayLister.h"
 
-namespace {
-
-constexpr int kRanks = RANK_COUNT;
-
-// One shape under construction: the cards it counts per rank and how many of
-// them the hand's natural cards cannot give.
-struct Shape {
-    BYTE cbCount[RANK_COUNT] = {};
-    BYTE cbHeld[RANK_COUNT] = {};  // of them natural cards
-    uint64_t qwRanks = 0;          // cbCount packed, 4 bits a rank
-    BYTE cbCards = 0;
-    BYTE cbWild = 0;
-    BYTE cbThrees = 0;  // ranks counting three cards or more
-    BYTE cbFours = 0;   // ranks counting exactly four
-    BYTE cbFives = 0;   // ranks counting five or more
-};
-
-}  // namespace
-
-struct CLandLogic::PlayLister {
-    const CLandLogic& logic;
-    std::vector<tagOutCardPlay>& plays;
-    BYTE cbNatural[RANK_COUNT] = {};  // natural cards of the hand per rank
-    BYTE cbWildHeld = 0;
-    BYTE cbWildIndex = INVALID_INDEX;
-    bool bLead = true;
-    BYTE cbTurnType = TYPE_INVALID;
-    BYTE cbTurnCount = 0;
-    BYTE cbTurnTop = 0;
-    Shape shape;
-    // Ranks a wing may take: natural cards held or the wild cards as themselves
-    // (singles), natural cards held up to the 2 (pairs).
-    BYTE cbSingleWing[RANK_COUNT] = {};
-    BYTE cbSingleWings = 0;
-    BYTE cbPairWing[RANK_COUNT] = {};
-    BYTE cbPairWings = 0;
-
-    PlayLister(const CLandLogic& owner, std::vector<tagOutCardPlay>& out)
-        : logic(owner), plays(out) {}
-
-    // Room for k more cards at rank r.
-    BYTE Room(const int r) const {
-        const BYTE cbHave =
-            r <= INDEX_TWO ? static_cast<BYTE>(cbNatural[r] + cbWildHeld) : cbNatural[r];
-        const BYTE cbUsed = shape.cbCount[r];
-        return cbHave > cbUsed ? static_cast<BYTE>(cbHave - cbUsed) : 0;
+void CLandLogic::PlayLister::CountHand() {
+    for (int r = 0; r < RANK_COUNT; ++r) {
+        if (cbNatural[r] > 0 || (r == cbWildIndex && cbWildHeld > 0))
+            cbSingleWing[cbSingleWings++] = static_cast<BYTE>(r);
+        if (cbNatural[r] > 0 && r <= INDEX_TWO) cbPairWing[cbPairWings++] = static_cast<BYTE>(r);
     }
-    void Tally(const BYTE c, const int nStep) {
-        shape.cbThrees = static_cast<BYTE>(shape.cbThrees + (c >= 3 ? nStep : 0));
-        shape.cbFours = static_cast<BYTE>(shape.cbFours + (c == 4 ? nStep : 0));
-        shape.cbFives = static_cast<BYTE>(shape.cbFives + (c >= 5 ? nStep : 0));
-    }
-    void Set(const int r, const BYTE c) {
-        Tally(shape.cbCount[r], -1);
-        const BYTE cbHeld = c < cbNatural[r] ? c : cbNatural[r];
-        shape.cbWild =
-            static_cast<BYTE>(shape.cbWild - (shape.cbCount[r] - shape.cbHeld[r]) + (c - cbHeld));
-        shape.cbCards = static_cast<BYTE>(shape.cbCards - shape.cbCount[r] + c);
-        shape.qwRanks += (static_cast<uint64_t>(c) - shape.cbCount[r]) << (4 * r);
-        shape.cbCount[r] = c;
-        shape.cbHeld[r] = cbHeld;
-        Tally(c, 1);
-    }
-    bool Add(const int r, const BYTE k) {
-        if (Room(r) < k) return false;
-        const BYTE c = static_cast<BYTE>(shape.cbCount[r] + k);
-        const BYTE cbHeld = c < cbNatural[r] ? c : cbNatural[r];
-        if (shape.cbWild + (c - cbHeld) - (shape.cbCount[r] - shape.cbHeld[r]) > cbWildHeld)
-            return false;
-        Set(r, c);
-        return true;
-    }
-    void Remove(const int r, const BYTE k) { Set(r, static_cast<BYTE>(shape.cbCount[r] - k)); }
-
-    // A wing of cbSize cards at rank r. The wild-card rules never make a wing of
-    // wild cards alone except as themselves (a single at the wild rank), and a
-    // pair wing holds a natural card; a single wing may take a wild card only in
-    // a four with singles (the lone wild card left over).
-    bool AddWing(const int r, const BYTE cbSize, const bool bWildSingle) {
-        const BYTE cbFree = shape.cbCount[r] < cbNatural[r]
-                                ? static_cast<BYTE>(cbNatural[r] - shape.cbCount[r])
-                                : 0;
-        if (cbSize == 1) {
-            if (r != cbWildIndex && cbFree == 0 && !(bWildSingle && cbNatural[r] > 0)) return false;
-        } else if (cbFree == 0) {
-            return false;
+    for (BYTE u = 1; u <= 3; ++u) {
+        for (int r = 0; r < RANK_COUNT; ++r) {
+            cbLineNeed[u][r + 1] = static_cast<BYTE>(cbLineNeed[u][r] + WildPart(u, cbNatural[r]));
         }
-        return Add(r, cbSize);
     }
+}
 
-    // Does a bomb of this type at this top beat the turn?
-    bool BeatsAsBomb(const BYTE cbType, const BYTE cbTop) const {
-        if (bLead) return true;
-        if (IsOrdinaryType(cbTurnType)) return true;
-        if (cbTurnType == TYPE_ROCKET) return false;
-        if (cbType == TYPE_ROCKET) return true;
-        if (cbTurnType == TYPE_WILD_BOMB) return false;
-        if (cbType == TYPE_WILD_BOMB) return true;
-        if (cbType == TYPE_HARD_BOMB && cbTurnType == TYPE_SOFT_BOMB) return true;
-        if (cbType == TYPE_SOFT_BOMB && cbTurnType == TYPE_HARD_BOMB) return false;
-        return cbTop > cbTurnTop;
+// A natural single, or the wild card as itself (wild cards alone are
+// never read as another rank).
+void CLandLogic::PlayLister::Singles() {
+    for (int r = 0; r < RANK_COUNT; ++r) {
+        if (cbNatural[r] == 0 && !(r == cbWildIndex && cbWildHeld > 0)) continue;
+        Add(r, 1);
+        Push(TYPE_SINGLE, static_cast<BYTE>(r));
+        Remove(r, 1);
     }
+}
 
-    // The shape's cards as the table would get them: naturals first, then the
-    // wild cards standing for what is missing; normalized for the type.
-    BYTE SentCards(const BYTE cbType, BYTE cbOut[MAX_CARD_COUNT]) const {
-        BYTE n = 0;
-        const BYTE cbWildCard = logic.m_cbLaiZiCard;
-        for (int r = kRanks - 1; r >= 0; --r) {
-            const BYTE c = shape.cbCount[r];
-            const BYTE cbNat = c < cbNatural[r] ? c : cbNatural[r];
-            for (BYTE i = 0; i < c; ++i) {
-                if (i < cbNat) {
-                    cbOut[n++] =
-                        r >= INDEX_SMALL_JOKER
-                            ? static_cast<BYTE>(CARD_SMALL_JOKER + r - INDEX_SMALL_JOKER)
-                            : static_cast<BYTE>(IndexToValue(static_cast<BYTE>(r)) | (i << 4));
+// Pairs and threes: wild cards complete natural cards of the rank, or alone
+// stand as themselves.
+void CLandLogic::PlayLister::Groups(const BYTE cbSize) {
+    for (int r = 0; r <= INDEX_TWO; ++r) {
+        if (!Add(r, cbSize)) continue;
+        if (cbWild == 0 || cbNatural[r] > 0 || r == cbWildIndex) Push(cbSize, static_cast<BYTE>(r));
+        Remove(r, cbSize);
+    }
+}
+
+// Every four of a rank reads as the bomb it makes.
+void CLandLogic::PlayLister::Bombs() {
+    for (int r = 0; r <= INDEX_TWO; ++r) {
+        if (!Add(r, 4)) continue;
+        BYTE cbType = TYPE_SOFT_BOMB;
+        if (cbWild == 0) {
+            cbType = TYPE_HARD_BOMB;
+        } else if (cbWild == 4) {
+            cbType = r == cbWildIndex ? TYPE_WILD_BOMB : TYPE_INVALID;
+        }
+        if (cbType != TYPE_INVALID && BeatsAsBomb(cbType, static_cast<BYTE>(r)))
+            Push(cbType, static_cast<BYTE>(r));
+        Remove(r, 4);
+    }
+    if (cbNatural[INDEX_SMALL_JOKER] > 0 && cbNatural[INDEX_BIG_JOKER] > 0 &&
+        BeatsAsBomb(TYPE_ROCKET, INDEX_BIG_JOKER)) {
+        Add(INDEX_SMALL_JOKER, 1);
+        Add(INDEX_BIG_JOKER, 1);
+        Push(TYPE_ROCKET, INDEX_BIG_JOKER);
+        Remove(INDEX_SMALL_JOKER, 1);
+        Remove(INDEX_BIG_JOKER, 1);
+    }
+}
+
+// Three with one: the rule takes as the three the highest rank up to the 2
+// that the wild cards complete. Any rank does with three wild cards, the
+// natural single with two.
+bool CLandLogic::PlayLister::ThreeWithOneReads(const int t, const int s, const BYTE w,
+                                               const bool bNaturalWing) {
+    if (w >= 3) return t == INDEX_TWO;
+    return w != 2 || !(bNaturalWing && s > t && s <= INDEX_TWO);
+}
+
+// Three with two: the rule skips ranks without natural cards and takes the
+// first rank from the 2 down that the wild cards complete to three, so the
+// three needs a natural card, and a pair above it must not make a three.
+bool CLandLogic::PlayLister::ThreeWithTwoReads(const int t, const int s, const BYTE w) const {
+    if (w == 0) return true;
+    if (cbNatural[t] == 0) return false;
+    return s <= t || std::min<BYTE>(cbNatural[s], 2) + w < 3;
+}
+
+// A three at t and a single or a pair at s. The wing may share the three's
+// rank: the fourth card (and for a pair a wild card with it), or the wild
+// cards as themselves.
+void CLandLogic::PlayLister::ThreeTake(const BYTE cbWing) {
+    const BYTE cbType = cbWing == 1 ? TYPE_THREE_TAKE_ONE : TYPE_THREE_TAKE_TWO;
+    const BYTE* const pWings = cbWing == 1 ? cbSingleWing : cbPairWing;
+    const BYTE cbWings = cbWing == 1 ? cbSingleWings : cbPairWings;
+    const BYTE n = static_cast<BYTE>(3 + cbWing);
+    for (int t = FirstTop(); t <= INDEX_TWO; ++t) {
+        if (cbNatural[t] + cbWildHeld < 3) continue;
+        const BYTE ut = WildPart(3, cbNatural[t]);
+        for (BYTE k = 0; k < cbWings; ++k) {
+            const int s = pWings[k];
+            BYTE ws;  // wild cards of the wing
+            if (s == t) {
+                if (cbNatural[t] < 4 && t != cbWildIndex) continue;
+                if (cbNatural[t] + cbWildHeld < n) continue;
+                ws = static_cast<BYTE>(WildPart(n, cbNatural[t]) - ut);
+            } else {
+                if (cbNatural[s] + cbWildHeld < cbWing) continue;
+                ws = WildPart(cbWing, cbNatural[s]);
+            }
+            const BYTE w = static_cast<BYTE>(ut + ws);
+            if (w > cbWildHeld) continue;
+            const bool bReads =
+                cbWing == 1 ? ThreeWithOneReads(t, s, w, ws == 0) : ThreeWithTwoReads(t, s, w);
+            if (bReads) PushPlay(cbType, n, w, static_cast<BYTE>(t), At(t, 3) + At(s, cbWing));
+        }
+    }
+}
+
+// Four with singles at f, wings a <= b: the rule takes as the four the
+// highest rank up to the 2 the wild cards complete, refuses jokers beside
+// wild cards, lets two left-over wild cards stand as themselves and pairs a
+// lone one with the lowest other natural card.
+bool CLandLogic::PlayLister::FourWithSinglesReads(const int f, const int a, const int b,
+                                                  const BYTE w) const {
+    if (w == 0) return true;
+    if (b > INDEX_TWO) return false;
+    // One wing as a wild card by itself would be paired with a natural card.
+    if ((a == cbWildIndex) != (b == cbWildIndex)) return false;
+    if (w >= 4) return f == INDEX_TWO;
+    const bool bNaturalWings = a != cbWildIndex;
+    if (w == 3) return !bNaturalWings || b < f;
+    if (w == 2) return !(bNaturalWings && b == a && cbNatural[a] >= 2 && a > f);
+    return true;
+}
+
+// Four with pairs at f, pairs at a <= b: the rule scans the ranks with
+// natural cards from the 2 down and makes a four of each rank the wild cards
+// left can complete, so the four needs a natural card and a pair above it
+// must not become a four.
+bool CLandLogic::PlayLister::FourWithPairsReads(const int f, const int a, const int b,
+                                                const BYTE w) const {
+    if (w == 0) return true;
+    if (cbNatural[f] == 0) return false;
+    if (a == b) return true;
+    BYTE L = w;
+    for (const int x : {b, a}) {
+        if (x < f) break;
+        const BYTE h = std::min<BYTE>(cbNatural[x], 2);
+        if (h + L >= 4) return false;
+        L = static_cast<BYTE>(L - (2 - h));
+    }
+    return true;
+}
+
+// A four at f and two wings a <= b of cbWing cards, a second four when two
+// pairs share a rank (then the higher four leads, and its second pair may be
+// wild cards alone).
+void CLandLogic::PlayLister::FourTake(const BYTE cbWing) {
+    const BYTE cbType = cbWing == 1 ? TYPE_FOUR_TAKE_SINGLES : TYPE_FOUR_TAKE_PAIRS;
+    const BYTE* const pWings = cbWing == 1 ? cbSingleWing : cbPairWing;
+    const BYTE cbWings = cbWing == 1 ? cbSingleWings : cbPairWings;
+    const BYTE n = static_cast<BYTE>(4 + 2 * cbWing);
+    for (int f = FirstTop(); f <= INDEX_TWO; ++f) {
+        if (cbNatural[f] + cbWildHeld < 4) continue;
+        const BYTE uf = static_cast<BYTE>(4 - cbNatural[f]);
+        // Read with pairs, the four needs a natural card; with singles, below
+        // the 2, three wild cards at most and its wings below it.
+        if (cbWing == 2 && uf == 4) continue;
+        if (cbWing == 1 && uf == 4 && f < INDEX_TWO) continue;
+        const int nWingsBelow = cbWing == 1 && uf == 3 && f < INDEX_TWO ? f : RANK_COUNT;
+        const uint64_t qwFour = At(f, 4);
+        for (BYTE ka = 0; ka < cbWings; ++ka) {
+            const int a = pWings[ka];
+            if (a >= nWingsBelow) break;
+            if (a == f || cbNatural[a] + cbWildHeld < cbWing) continue;
+            const BYTE wa = WildPart(cbWing, cbNatural[a]);
+            if (uf + wa > cbWildHeld) continue;
+            for (BYTE kb = ka; kb < cbWings; ++kb) {
+                const int b = pWings[kb];
+                if (b >= nWingsBelow) break;
+                if (b == f) continue;
+                BYTE wb;
+                if (b == a) {
+                    if (cbWing == 2 && a > f) continue;
+                    if (a > INDEX_TWO || cbNatural[a] + cbWildHeld < 2 * cbWing) continue;
+                    wb = static_cast<BYTE>(WildPart(2 * cbWing, cbNatural[a]) - wa);
                 } else {
-                    cbOut[n++] = logic.MakeSubstituteCard(cbWildCard, static_cast<BYTE>(r));
+                    if (cbNatural[b] + cbWildHeld < cbWing) continue;
+                    wb = WildPart(cbWing, cbNatural[b]);
                 }
+                const BYTE w = static_cast<BYTE>(uf + wa + wb);
+                if (w > cbWildHeld) continue;
+                const bool bReads =
+                    cbWing == 1 ? FourWithSinglesReads(f, a, b, w) : FourWithPairsReads(f, a, b, w);
+                if (bReads)
+                    PushPlay(cbType, n, w, static_cast<BYTE>(f),
+                             qwFour + At(a, cbWing) + At(b, cbWing));
             }
         }
-        logic.NormalizeCard(cbOut, n, cbType);
-        return n;
     }
+}
 
-    // Checks the shape as a play of this type whose first normalized card is at
-    // cbTop, and lists it. bComplex: its normalized order is not plain from the
-    // shape (a plane with more threes than its line), so it is checked on cards.
-    void Emit(const BYTE cbType, const BYTE cbTop, const bool bComplex = false) {
-        const BYTE w = shape.cbWild;
-        const BYTE n = shape.cbCards;
-        if (w > cbWildHeld || n == 0 || n > MAX_CARD_COUNT) return;
-        const BYTE d = static_cast<BYTE>(n - w);
-        if (!bLead && !IsBombType(cbType)) {
-            if (cbType != cbTurnType || n != cbTurnCount || cbTop <= cbTurnTop) return;
+// Lines: the rule puts a line as high as its lowest natural card allows and
+// pushes it down only at the A, and wild cards alone make none.
+void CLandLogic::PlayLister::Lines(const BYTE cbUnit) {
+    const BYTE cbType = cbUnit == 1   ? TYPE_SINGLE_LINE
+                        : cbUnit == 2 ? TYPE_DOUBLE_LINE
+                                      : TYPE_THREE_LINE;
+    const BYTE cbMin = GetLineTypeMinLength(cbType);
+    for (BYTE k = cbMin; k <= 12 && k * cbUnit <= MAX_CARD_COUNT; ++k) {
+        const BYTE n = static_cast<BYTE>(k * cbUnit);
+        if (!bLead && n != cbTurnCount) continue;
+        for (int top = k - 1; top <= INDEX_ACE; ++top) {
+            if (!bLead && top <= cbTurnTop) continue;
+            const int nBottom = top - k + 1;
+            const BYTE w = LineNeed(cbUnit, nBottom, top);
+            if (w > cbWildHeld) continue;
+            if (w == 0 || cbNatural[nBottom] > 0 || (top == INDEX_ACE && w < n))
+                PushPlay(cbType, n, w, static_cast<BYTE>(top), LineRanks(cbUnit, nBottom, top));
         }
-        if (IsBombType(cbType) && !BeatsAsBomb(cbType, cbTop)) return;
-        if (bComplex) {
-            BYTE cbCards[MAX_CARD_COUNT];
-            SentCards(cbType, cbCards);
-            if (GetCardIndex(cbCards[0]) != cbTop) return;  // listed from its own line
-            if (w == 0) {
-                if (!logic.IsCardTypeByData(cbCards, n, cbType)) return;
-                if (bLead && logic.GetCardType(cbCards, n, nullptr) == TYPE_INVALID) return;
-            }
-        }
-        if (w > 0 && !ReadsAsShape(cbType, d, w)) return;
-        tagOutCardPlay play;
-        play.cbCardType = cbType;
-        play.cbCardCount = n;
-        play.cbWildCount = w;
-        play.cbTopIndex = cbTop;
-        play.qwRanks = shape.qwRanks;
-        plays.push_back(play);
     }
+}
 
-    // Do the shape's cards (naturals first, w wild cards) read as the shape
-    // itself by the wild-card rules?
-    bool ReadsAsShape(const BYTE cbType, const BYTE d, const BYTE w) const {
-        BYTE cbHeld[RANK_COUNT];
-        std::memcpy(cbHeld, shape.cbHeld, kRanks);
-        switch (cbType) {
+void CLandLogic::PlayLister::Run() {
+    CountHand();
+    if (bLead) {
+        Singles();
+        Groups(2);
+        Groups(3);
+        ThreeTake(1);
+        ThreeTake(2);
+        FourTake(1);
+        FourTake(2);
+        Lines(1);
+        Lines(2);
+        Lines(3);
+        Planes(1);
+        Planes(2);
+    } else {
+        switch (cbTurnType) {
             case TYPE_SINGLE:
+                Singles();
+                break;
             case TYPE_PAIR:
             case TYPE_THREE:
-            case TYPE_SOFT_BOMB:
-            case TYPE_WILD_BOMB:
-                // The wild cards complete the natural cards' rank, or alone stay themselves.
-                return d > 0 || shape.cbCount[cbWildIndex] == w;
-            case TYPE_THREE_TAKE_ONE:
-                return ReadsAsThreeWithOne(cbHeld, w);
-            case TYPE_FOUR_TAKE_SINGLES:
-                return ReadsAsFourWithSingles(cbHeld, w);
-            default:
+                Groups(cbTurnType);
                 break;
-        }
-        BYTE cbFill[MAX_CARD_COUNT];
-        bool bRead = false;
-        switch (cbType) {
+            case TYPE_THREE_TAKE_ONE:
+                ThreeTake(1);
+                break;
             case TYPE_THREE_TAKE_TWO:
-                bRead = logic.IsThreeTakeTwo(cbHeld, d, w, cbFill);
+                ThreeTake(2);
+                break;
+            case TYPE_FOUR_TAKE_SINGLES:
+                FourTake(1);
                 break;
             case TYPE_FOUR_TAKE_PAIRS:
-                bRead = logic.IsFourTakeTwo(cbHeld, d, w, cbFill);
+                FourTake(2);
                 break;
             case TYPE_SINGLE_LINE:
+                Lines(1);
+                break;
             case TYPE_DOUBLE_LINE:
+                Lines(2);
+                break;
             case TYPE_THREE_LINE:
-                bRead = logic.IsLineTypeByIndex(
-                    cbHeld, d, static_cast<BYTE>(cbType - TYPE_SINGLE_LINE + 1), w, cbFill);
+                Lines(3);
                 break;
             case TYPE_THREE_LINE_TAKE_ONE:
-                bRead = logic.IsThreeLineTakeOne(cbHeld, d, w, cbFill);
+                Planes(1);
                 break;
             case TYPE_THREE_LINE_TAKE_TWO:
-                bRead = logic.IsThreeLineTakeTwo(cbHeld, d, w, cbFill);
+                Planes(2);
                 break;
             default:
-                return false;
-        }
-        if (!bRead) return false;
-        for (BYTE i = 0; i < w; ++i) {
-            if (cbFill[i] >= kRanks) return false;
-            ++cbHeld[cbFill[i]];
-        }
-        return std::memcmp(cbHeld, shape.cbCount, kRanks) == 0;
-    }
-
-    // The three is the highest rank up to the 2 that the wild cards can make a
-    // three; wild cards left over stay themselves.
-    bool ReadsAsThreeWithOne(BYTE cbHeld[RANK_COUNT], const BYTE w) const {
-        for (int i = INDEX_TWO; i >= 0; --i) {
-            if (cbHeld[i] + w < 3) continue;
-            const BYTE cbNeed = cbHeld[i] >= 3 ? 0 : static_cast<BYTE>(3 - cbHeld[i]);
-            cbHeld[i] = static_cast<BYTE>(cbHeld[i] + cbNeed);
-            cbHeld[cbWildIndex] = static_cast<BYTE>(cbHeld[cbWildIndex] + w - cbNeed);
-            return std::memcmp(cbHeld, shape.cbCount, kRanks) == 0;
-        }
-        return false;
-    }
-
-    // The four is the highest rank up to the 2 the wild cards can make a four; a
-    // lone wild card left over pairs the lowest other natural card, more stay
-    // themselves. No joker goes with wild cards.
-    bool ReadsAsFourWithSingles(BYTE cbHeld[RANK_COUNT], const BYTE w) const {
-        if (cbHeld[INDEX_SMALL_JOKER] != 0 || cbHeld[INDEX_BIG_JOKER] != 0) return false;
-        for (int i = INDEX_TWO; i >= 0; --i) {
-            if (cbHeld[i] + w < 4) continue;
-            const BYTE cbNeed = static_cast<BYTE>(4 - cbHeld[i]);
-            const BYTE cbLeft = static_cast<BYTE>(w - cbNeed);
-            if (cbLeft == 1) {
-                int j = 0;
-                while (j < kRanks && (j == i || cbHeld[j] == 0)) ++j;
-                if (j >= kRanks) return false;
-                ++cbHeld[j];
-            } else {
-                cbHeld[cbWildIndex] = static_cast<BYTE>(cbHeld[cbWildIndex] + cbLeft);
-            }
-            cbHeld[i] = 4;
-            return std::memcmp(cbHeld, shape.cbCount, kRanks) == 0;
-        }
-        return false;
-    }
-
-    // ---- Shapes of each type ------------------------------------------------
-
-    void Singles() {
-        for (int r = 0; r < kRanks; ++r) {
-            if (!Add(r, 1)) continue;
-            Emit(TYPE_SINGLE, static_cast<BYTE>(r));
-            Remove(r, 1);
+                break;
         }
     }
-
-    void Groups(const BYTE cbSize) {
-        for (int r = 0; r <= INDEX_TWO; ++r) {
-            if (!Add(r, cbSize)) continue;
-            Emit(cbSize, static_cast<BYTE>(r));
-            Remove(r, cbSize);
-        }
-    }
-
-    void Bombs() {
-        for (int r = 0; r <= INDEX_TWO; ++r) {
-            if (!Add(r, 4)) continue;
-            BYTE cbType = TYPE_SOFT_BOMB;
-            if (shape.cbWild == 0) {
-                cbType = TYPE_HARD_BOMB;
-            } else if (shape.cbWild == 4) {
-                cbType = r == cbWildIndex ? TYPE_WILD_BOMB : TYPE_INVALID;
-            }
-            if (cbType != TYPE_INVALID) Emit(cbType, static_cast<BYTE>(r));
-            Remove(r, 4);
-        }
-        if (cbNatural[INDEX_SMALL_JOKER] > 0 && cbNatural[INDEX_BIG_JOKER] > 0 &&
-            BeatsAsBomb(TYPE_ROCKET, INDEX_BIG_JOKER)) {
-            Add(INDEX_SMALL_JOKER, 1);
-            Add(INDEX_BIG_JOKER, 1);
-            Emit(TYPE_ROCKET, INDEX_BIG_JOKER);
-            Remove(INDEX_SMALL_JOKER, 1);
-            Remove(INDEX_BIG_JOKER, 1);
-        }
-    }
-
-    // Three with one or two: the three at t, the wing anywhere it fits.
-    void ThreeTake(const BYTE cbWing) {
-        const BYTE cbType = cbWing == 1 ? TYPE_THREE_TAKE_ONE : TYPE_THREE_TAKE_TWO;
-        for (int t = FirstTop(); t <= INDEX_TWO; ++t) {
-            if (!Add(t, 3)) continue;
-            // The wing may share the three's rank: the fourth card (and for a pair a
-            // wild card with it).
-            const BYTE* const pWings = cbWing == 1 ? cbSingleWing : cbPairWing;
-            const BYTE cbWings = cbWing == 1 ? cbSingleWings : cbPairWings;
-            for (BYTE k = 0; k < cbWings; ++k) {
-                const int s = pWings[k];
-                if (!AddWing(s, cbWing, false)) continue;
-                Emit(cbType, static_cast<BYTE>(t));
-                Remove(s, cbWing);
-            }
-            Remove(t, 3);
-        }
-    }
-
-    // Four with two singles or two pairs.
-    void FourTake(const BYTE cbWing) {
-        const BYTE cbType = cbWing == 1 ? TYPE_FOUR_TAKE_SINGLES : TYPE_FOUR_TAKE_PAIRS;
-        const BYTE* const pWings = cbWing == 1 ? cbSingleWing : cbPairWing;
-        const BYTE cbWings = cbWing == 1 ? cbSingleWings : cbPairWings;
-        for (int f = FirstTop(); f <= INDEX_TWO; ++f) {
-            if (!Add(f, 4)) continue;
-            for (BYTE ka = 0; ka < cbWings; ++ka) {
-                const int a = pWings[ka];
-                if (a == f || !AddWing(a, cbWing, true)) continue;
-                for (BYTE kb = ka; kb < cbWings; ++kb) {
-                    const int b = pWings[kb];
-                    if (b == f) continue;
-                    // Two pairs of one rank are a second four; the higher four leads.
-                    if (cbWing == 2 && b == a && a > f) continue;
-                    // The second pair of a second four may be wild cards alone.
-                    if (!(b == a ? Add(b, cbWing) : AddWing(b, cbWing, true))) continue;
-                    Emit(cbType, static_cast<BYTE>(f));
-                    Remove(b, cbWing);
-                }
-                Remove(a, cbWing);
-            }
-            Remove(f, 4);
-        }
-    }
-
-    void Lines(const BYTE cbUnit) {
-        const BYTE cbType = cbUnit == 1   ? TYPE_SINGLE_LINE
-                            : cbUnit == 2 ? TYPE_DOUBLE_LINE
-                                          : TYPE_THREE_LINE;
-        const BYTE cbMin = GetLineTypeMinLength(cbType);
-        for (BYTE k = cbMin; k <= 12 && k * cbUnit <= MAX_CARD_COUNT; ++k) {
-            if (!bLead && k * cbUnit != cbTurnCount) continue;
-            for (int top = k - 1; top <= INDEX_ACE; ++top) {
-                if (!bLead && top <= cbTurnTop) continue;
-                int j = top - k + 1;
-                for (; j <= top; ++j) {
-                    if (!Add(j, cbUnit)) break;
-                }
-                if (j > top) Emit(cbType, static_cast<BYTE>(top));
-                for (int q = j - 1; q >= top - k + 1; --q) Remove(q, cbUnit);
-            }
-        }
-    }
-
-    // Planes: k threes in a line topped at t and k wings (singles or pairs).
-    void Planes(const BYTE cbWing) {
-        const BYTE cbType = cbWing == 1 ? TYPE_THREE_LINE_TAKE_ONE : TYPE_THREE_LINE_TAKE_TWO;
-        const BYTE cbPer = static_cast<BYTE>(3 + cbWing);
-        for (BYTE k = 2; k * cbPer <= MAX_CARD_COUNT; ++k) {
-            if (!bLead && k * cbPer != cbTurnCount) continue;
-            for (int top = k - 1; top <= INDEX_ACE; ++top) {
-                if (!bLead && top <= cbTurnTop) continue;
-                const int nBottom = top - k + 1;
-                int j = nBottom;
-                for (; j <= top; ++j) {
-                    if (!Add(j, 3)) break;
-                }
-                if (j > top) {
-                    wingLow = nBottom;
-                    wingTop = top;
-                    Wings(cbType, cbWing, k, 0, top);
-                }
-                for (int q = j - 1; q >= nBottom; --q) Remove(q, 3);
-            }
-        }
-    }
-
-    int wingLow = 0;
-    int wingTop = 0;
-
-    void Wings(const BYTE cbType, const BYTE cbWing, const BYTE cbLeft, const int nFrom,
-               const int nTop) {
-        if (cbLeft == 0) {
-            Emit(cbType, static_cast<BYTE>(nTop), IsComplexPlane(cbType));
-            return;
-        }
-        const BYTE* const pWings = cbWing == 1 ? cbSingleWing : cbPairWing;
-        const BYTE cbWings = cbWing == 1 ? cbSingleWings : cbPairWings;
-        for (int k = nFrom; k < cbWings; ++k) {
-            const int s = pWings[k];
-            if (!AddWing(s, cbWing, false)) continue;
-            Wings(cbType, cbWing, static_cast<BYTE>(cbLeft - 1), k, nTop);
-            Remove(s, cbWing);
-        }
-    }
-
-    // A plane whose normalized order is not simply its line then its wings: a
-    // three outside its line (a pair wing's four is two pairs), or five cards
-    // of a rank.
-    bool IsComplexPlane(const BYTE cbType) const {
-        if (shape.cbFives > 0) return true;
-        const int nLine = wingTop - wingLow + 1;
-        const int nOutside =
-            cbType == TYPE_THREE_LINE_TAKE_TWO ? shape.cbThrees - shape.cbFours : shape.cbThrees;
-        return nOutside > nLine;
-    }
-
-    int FirstTop() const {
-        if (bLead || IsBombType(cbTurnType)) return 0;
-        return cbTurnTop + 1;
-    }
-
-    void Run() {
-        for (int r = 0; r < kRanks; ++r) {
-            if (cbNatural[r] > 0 || (r == cbWildIndex && cbWildHeld > 0))
-                cbSingleWing[cbSingleWings++] = static_cast<BYTE>(r);
-            if (cbNatural[r] > 0 && r <= INDEX_TWO)
-                cbPairWing[cbPairWings++] = static_cast<BYTE>(r);
-        }
-        if (bLead) {
-            Singles();
-            Groups(2);
-            Groups(3);
-            ThreeTake(1);
-            ThreeTake(2);
-            FourTake(1);
-            FourTake(2);
-            Lines(1);
-            Lines(2);
-            Lines(3);
-            Planes(1);
-            Planes(2);
-        } else {
-            switch (cbTurnType) {
-                case TYPE_SINGLE:
-                    Singles();
-                    break;
-                case TYPE_PAIR:
-                case TYPE_THREE:
-                    Groups(cbTurnType);
-                    break;
-                case TYPE_THREE_TAKE_ONE:
-                    ThreeTake(1);
-                    break;
-                case TYPE_THREE_TAKE_TWO:
-                    ThreeTake(2);
-                    break;
-                case TYPE_FOUR_TAKE_SINGLES:
-                    FourTake(1);
-                    break;
-                case TYPE_FOUR_TAKE_PAIRS:
-                    FourTake(2);
-                    break;
-                case TYPE_SINGLE_LINE:
-                    Lines(1);
-                    break;
-                case TYPE_DOUBLE_LINE:
-                    Lines(2);
-                    break;
-                case TYPE_THREE_LINE:
-                    Lines(3);
-                    break;
-                case TYPE_THREE_LINE_TAKE_ONE:
-                    Planes(1);
-                    break;
-                case TYPE_THREE_LINE_TAKE_TWO:
-                    Planes(2);
-                    break;
-                default:
-                    break;
-            }
-        }
-        Bombs();
-    }
-};
+    Bombs();
+    Flush();
+}
 
 int CLandLogic::SearchAllOutCard(const BYTE cbHand[], const BYTE cbHandCount,
                                  const BYTE cbTurnCards[], const BYTE cbTurnCount,
@@ -535,7 +339,7 @@ bool CLandLogic::MakeOutCardPlay(const BYTE cbHand[], const BYTE cbHandCount,
     if (play.cbCardCount == 0 || play.cbCardCount > MAX_CARD_COUNT) return false;
     BYTE cbNeed[RANK_COUNT];
     BYTE cbTotal = 0;
-    for (int r = 0; r < kRanks; ++r) {
+    for (int r = 0; r < RANK_COUNT; ++r) {
         cbNeed[r] = static_cast<BYTE>((play.qwRanks >> (4 * r)) & 0x0F);
         cbTotal = static_cast<BYTE>(cbTotal + cbNeed[r]);
     }
@@ -555,7 +359,7 @@ bool CLandLogic::MakeOutCardPlay(const BYTE cbHand[], const BYTE cbHandCount,
         --cbNeed[r];
         cbCards[n++] = cbCard;
     }
-    for (int r = 0; r < kRanks; ++r) cbWild = static_cast<BYTE>(cbWild + cbNeed[r]);
+    for (int r = 0; r < RANK_COUNT; ++r) cbWild = static_cast<BYTE>(cbWild + cbNeed[r]);
     if (cbWild != play.cbWildCount) return false;
     for (BYTE i = 0; i < cbHandCount && cbWild > 0; ++i) {
         if (!IsLaiZiCard(cbSorted[i])) continue;
@@ -568,7 +372,7 @@ bool CLandLogic::MakeOutCardPlay(const BYTE cbHand[], const BYTE cbHandCount,
         return false;
     BYTE cbRead[RANK_COUNT] = {};
     for (BYTE i = 0; i < n; ++i) ++cbRead[GetCardIndex(reading.cbResultCard[i])];
-    for (int r = 0; r < kRanks; ++r) {
+    for (int r = 0; r < RANK_COUNT; ++r) {
         if (cbRead[r] != ((play.qwRanks >> (4 * r)) & 0x0F)) return false;
     }
     result = reading;

@@ -172,3 +172,72 @@ TEST_P(CardPlays, ListingMatchesTheExhaustiveCheck) {
 
 INSTANTIATE_TEST_SUITE_P(ClassicAndWild, CardPlays, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "Wild" : "Classic"; });
+
+// The listing gives the plays it always gave, in the same order: seeded deals,
+// classic, wild and with four wild cards in one hand, each hand's answers to
+// the plays of every type of another, and whole hands played by least plays
+// with every hand's listing (a lead or an answer) and a random part of the
+// mover's hand asked at each turn, folded into one digest. A deliberate change
+// of the listing changes the digest; speed must not.
+TEST(CardPlaysDigest, ListingsOfSeededHandsAreUnchanged) {
+    Digest digest;
+    long situations = 0;
+    std::vector<tagOutCardPlay> plays;
+    const auto list = [&](const CLandLogic& logic, const BYTE* hand, const BYTE n,
+                          const tagOutCardResult* turn) {
+        const int k = logic.SearchAllOutCard(hand, n, turn ? turn->cbResultCard : nullptr,
+                                             turn ? turn->cbCardCount : 0,
+                                             turn ? turn->cbCardType : 0, plays);
+        digest.Mix(&k, sizeof k);
+        for (const tagOutCardPlay& p : plays) {
+            digest.Mix(&p.cbCardType, 4);  // type, count, wild cards, top
+            digest.Mix(&p.qwRanks, sizeof p.qwRanks);
+        }
+        ++situations;
+    };
+    std::mt19937 rng(777);
+    std::vector<BYTE> deck(CLandLogic::m_cbCardData, CLandLogic::m_cbCardData + FULL_CARD_COUNT);
+    std::vector<tagOutCardPlay> turns;
+    for (int d = 0; d < 1500; ++d) {
+        std::shuffle(deck.begin(), deck.end(), rng);
+        BYTE wild = 0;
+        if (d % 3 == 1) wild = CLandLogic::m_cbCardData[rng() % NORMAL_CARD_COUNT];
+        if (d % 3 == 2) {
+            // All four wild cards into the first hand.
+            const BYTE value = static_cast<BYTE>(1 + rng() % 13);
+            wild = value;
+            const auto isWild = [value](const BYTE c) {
+                return (c & MASK_VALUE) == value && c < CARD_SMALL_JOKER;
+            };
+            int free = 0;
+            for (int i = 20; i < FULL_CARD_COUNT; ++i) {
+                if (!isWild(deck[i])) continue;
+                while (isWild(deck[free])) ++free;
+                std::swap(deck[free], deck[i]);
+            }
+        }
+        CLandLogic logic;
+        logic.SetLaiZi(wild);
+        BYTE hands[3][MAX_CARD_COUNT];
+        BYTE counts[3];
+        DealHands(deck, hands, counts);
+        for (int p = 0; p < 3; ++p) {
+            const int q = (p + 1) % 3;
+            logic.SearchAllOutCard(hands[q], counts[q], nullptr, 0, 0, turns);
+            BYTE seen[TYPE_COUNT] = {};
+            for (const tagOutCardPlay& t : turns) {
+                if (seen[t.cbCardType]++ && rng() % 16 != 0) continue;
+                tagOutCardResult turn{};
+                ASSERT_TRUE(logic.MakeOutCardPlay(hands[q], counts[q], t, turn));
+                list(logic, hands[p], counts[p], &turn);
+            }
+        }
+        PlayByLeastPlays(logic, hands, counts, [&](const tagOutCardResult* pTurn, const int chair) {
+            for (int p = 0; p < 3; ++p) list(logic, hands[p], counts[p], pTurn);
+            BYTE part[MAX_CARD_COUNT];
+            list(logic, part, RandomPart(rng, hands[chair], counts[chair], part), pTurn);
+        });
+    }
+    EXPECT_EQ(situations, 342359);
+    EXPECT_EQ(digest.value, 0xd53ad2a1d83204bcull);
+}

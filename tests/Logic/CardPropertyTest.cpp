@@ -268,14 +268,7 @@ INSTANTIATE_TEST_SUITE_P(ClassicAndWild, CardProperty, ::testing::Values(false, 
 // turn and a random part of the mover's hand asked too, folded into one digest.
 // A deliberate change of the rules' answers changes the digest; speed must not.
 TEST(CardSearchDigest, AnswersOfSeededHandsAreUnchanged) {
-    uint64_t digest = 1469598103934665603ull;
-    const auto mix = [&digest](const void* p, const std::size_t n) {
-        const auto* b = static_cast<const unsigned char*>(p);
-        for (std::size_t i = 0; i < n; ++i) {
-            digest ^= b[i];
-            digest *= 1099511628211ull;
-        }
-    };
+    Digest digest;
     std::mt19937 rng(12345);
     std::vector<BYTE> deck(CLandLogic::m_cbCardData, CLandLogic::m_cbCardData + FULL_CARD_COUNT);
     long situations = 0;
@@ -284,43 +277,21 @@ TEST(CardSearchDigest, AnswersOfSeededHandsAreUnchanged) {
         CLandLogic logic;
         logic.SetLaiZi(d % 2 ? CLandLogic::m_cbCardData[rng() % NORMAL_CARD_COUNT] : 0);
         BYTE hands[3][MAX_CARD_COUNT];
-        BYTE counts[3] = {20, 17, 17};
-        std::copy(deck.begin(), deck.begin() + 20, hands[0]);
-        std::copy(deck.begin() + 20, deck.begin() + 37, hands[1]);
-        std::copy(deck.begin() + 37, deck.end(), hands[2]);
-        tagOutCardResult turn{};
-        int owner = 0;
-        for (int chair = 0, step = 0; step < 200; chair = (chair + 1) % 3, ++step) {
-            if (chair == owner) turn.cbCardCount = 0;
-            const tagOutCardResult* const pTurn = turn.cbCardCount ? &turn : nullptr;
-            for (int p = 0; p < 3; ++p) {
-                tagOutCardResult r;
-                const bool found = logic.SearchOutCard(hands[p], counts[p], pTurn, &r);
-                mix(&found, 1);
-                mix(&r, sizeof r);
-                ++situations;
-            }
-            {
-                BYTE part[MAX_CARD_COUNT];
-                BYTE m = 0;
-                const unsigned mask = rng();
-                for (int i = 0; i < counts[chair]; ++i)
-                    if (mask & (1u << i)) part[m++] = hands[chair][i];
-                tagOutCardResult r;
-                const bool found = logic.SearchOutCard(part, m, pTurn, &r);
-                mix(&found, 1);
-                mix(&r, sizeof r);
-                ++situations;
-            }
-            tagOutCardResult play;
-            if (!logic.SearchOutCard(hands[chair], counts[chair], pTurn, &play)) continue;
-            logic.RemoveCard(play.cbResultCard, play.cbCardCount, hands[chair], counts[chair]);
-            counts[chair] = static_cast<BYTE>(counts[chair] - play.cbCardCount);
-            if (counts[chair] == 0) break;
-            turn = play;
-            owner = chair;
-        }
+        BYTE counts[3];
+        DealHands(deck, hands, counts);
+        const auto ask = [&](const BYTE* hand, const BYTE n, const tagOutCardResult* pTurn) {
+            tagOutCardResult r;
+            const bool found = logic.SearchOutCard(hand, n, pTurn, &r);
+            digest.Mix(&found, 1);
+            digest.Mix(&r, sizeof r);
+            ++situations;
+        };
+        PlayByLeastPlays(logic, hands, counts, [&](const tagOutCardResult* pTurn, const int chair) {
+            for (int p = 0; p < 3; ++p) ask(hands[p], counts[p], pTurn);
+            BYTE part[MAX_CARD_COUNT];
+            ask(part, RandomPart(rng, hands[chair], counts[chair], part), pTurn);
+        });
     }
     EXPECT_EQ(situations, 165408);
-    EXPECT_EQ(digest, 0x3c86a68e417779d6ull);
+    EXPECT_EQ(digest.value, 0x3c86a68e417779d6ull);
 }
